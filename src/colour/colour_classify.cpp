@@ -1,0 +1,85 @@
+#include "colour/colour_classify.h"
+
+#include "colour/colour_metrics.h"
+#include "colour/scan_data.h"
+#include "cube/check.h"
+
+[[noreturn]] void error(const char* msg);  // TODO: host link header
+
+namespace {
+
+// Colour numbers: the letter of colour c is character c of "rbogwy".
+constexpr int red = 0;
+constexpr int blue = 1;
+constexpr int orange = 2;
+constexpr int green = 3;
+constexpr int white = 4;
+constexpr int yellow = 5;
+
+// Ascending key: move y behind x when its key is larger.
+int ascending(int kx, int ky) { return ky > kx ? 1 : 0; }
+int descending(int kx, int ky) { return ky < kx ? 1 : 0; }
+
+}  // namespace
+
+int compare_clrs(int cmp_fn, int x, int y) {
+  switch (cmp_fn) {
+    case 0: return ascending(sc_h[x], sc_h[y]);
+    case 1: return ascending(sc_s[x], sc_s[y]);
+    case 2: return ascending(sc_sl[x], sc_sl[y]);
+    case 3: return descending(sc_sl[x], sc_sl[y]);
+    case 4: return ascending(sc_l[x], sc_l[y]);
+    case 5: return descending(sc_l[x], sc_l[y]);
+    case 6: return descending(clr_ratio(sc_r[x], sc_g[x]), clr_ratio(sc_r[y], sc_g[y]));
+    case 7: return descending(clr_ratio(sc_r[x], sc_b[x]), clr_ratio(sc_r[y], sc_b[y]));
+    case 8: return descending(clr_ratio(sc_b[x], sc_g[x]), clr_ratio(sc_b[y], sc_g[y]));
+    default: error("bad cmp_fn");
+  }
+}
+
+void sort_clrs(int* v, int first, int n, int cmp_fn) {
+  if (n < 2) return;
+  // Bubble sort over a shrinking window: each pass runs from one below its
+  // predecessor's lowest exchange to one above its highest. Only strictly
+  // ordered neighbours are exchanged, so equal keys keep their order.
+  int lo = first;
+  int hi = first + n - 2;
+  while (lo <= hi) {
+    int new_lo = -1;
+    int new_hi = -1;
+    for (int j = lo; j <= hi; ++j) {
+      if (compare_clrs(cmp_fn, v[j + 1], v[j]) == 1) {
+        const int t = v[j];
+        v[j] = v[j + 1];
+        v[j + 1] = t;
+        if (new_lo < 0) new_lo = j;
+        new_hi = j;
+      }
+    }
+    if (new_lo < 0) break;
+    lo = new_lo - 1 < first ? first : new_lo - 1;
+    hi = new_hi + 1 > first + n - 2 ? first + n - 2 : new_hi + 1;
+  }
+}
+
+void sort_colors(int* v, int strategy, int n) {
+  KQ7_ASSERT(0 <= strategy && strategy < 12);
+  // White: the n least saturated, of all entries or of the brighter half.
+  if (strategy < 6) {
+    sort_clrs(v, 0, 6 * n, 2);
+  } else {
+    sort_clrs(v, 0, 6 * n, 5);
+    sort_clrs(v, 0, 3 * n, 2);
+  }
+  // The rest by hue: red, orange, yellow, green, blue.
+  sort_clrs(v, n, 5 * n, 0);
+  // Red against orange, by the strategy's own key.
+  static constexpr int red_orange_cmp[6] = {-1, 6, 8, 7, 3, 4};
+  const int cmp = red_orange_cmp[strategy % 6];
+  if (cmp >= 0) sort_clrs(v, n, 2 * n, cmp);
+
+  static constexpr int group_colour[6] = {white, red, orange, yellow, green, blue};
+  for (int grp = 0; grp < 6; ++grp) {
+    for (int k = 0; k < n; ++k) sc_clr[v[grp * n + k]] = group_colour[grp];
+  }
+}
