@@ -1,0 +1,25 @@
+#pragma once
+// The fixed geometry of the cube: six faces with their rings, the relation of
+// any two faces and the 24 whole-cube orientations. One global instance, cm.
+
+#include "cube/face_map.h"
+#include "cube/remap.h"
+
+class cube_map {
+ public:
+  cube_map();
+
+  int dir(int f, int d) const;
+  int edge(int f0, int f) const;
+  int corner(int f0, int f) const;
+  // True for neighbouring faces; false for the same face and opposite faces.
+  bool adjacent(int f0, int f1) const;
+  // The orientation that puts face 0 on f0 and face 1 on f1 (f1 a neighbour).
+  remap& get_remap(int f0, int f1);
+
+  face_map fm[6];
+  remap rm[6][6];
+  int adj[6][6];  // 0 same face, 1 adjacent, 2 opposite
+};
+
+extern cube_map cm;
