@@ -3,8 +3,8 @@
 #include "colour/colour_metrics.h"
 #include "colour/scan_data.h"
 #include "cube/check.h"
-
-[[noreturn]] void error(const char* msg);  // TODO: host link header
+#include "cube/cube.h"
+#include "host/host_link.h"
 
 namespace {
 
@@ -81,5 +81,26 @@ void sort_colors(int* v, int strategy, int n) {
   static constexpr int group_colour[6] = {white, red, orange, yellow, green, blue};
   for (int grp = 0; grp < 6; ++grp) {
     for (int k = 0; k < n; ++k) sc_clr[v[grp * n + k]] = group_colour[grp];
+  }
+}
+
+void determine_colors(cube& c, int strategy) {
+  // Lists start face by face, reading by reading: with stable sorts this
+  // starting order decides every tie.
+  for (int f = 0; f < 6; ++f) clr_ord[f] = 9 * f + 8;
+  sort_colors(clr_ord, strategy, 1);
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 4; ++k) clr_ord[4 * f + k] = 9 * f + 2 * k;
+  sort_colors(clr_ord, strategy, 4);
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 4; ++k) clr_ord[4 * f + k] = 9 * f + 2 * k + 1;
+  sort_colors(clr_ord, strategy, 4);
+
+  // The centres got six different colours, so clr_map is a permutation.
+  for (int f = 0; f < 6; ++f) clr_map[sc_clr[9 * f + 8]] = f;
+  for (int col = 0; col < 6; ++col) clr_chr[clr_map[col]] = "rbogwy"[col];
+  for (int f = 0; f < 6; ++f) {
+    for (int k = 0; k < 8; ++k) c.sticker[f][k] = static_cast<unsigned char>(clr_map[sc_clr[9 * f + k]]);
+    c.centre[f] = static_cast<unsigned char>(clr_chr[f]);
   }
 }
