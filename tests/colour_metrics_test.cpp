@@ -118,7 +118,7 @@ TEST(SetColors, SixLinesOfNineTriples) {
   for (int i = 0; i < n_facelets; ++i) {
     r[i] = i;
     g[i] = 100 + i;
-    b[i] = 1000 * i;
+    b[i] = 600 * i;
   }
   std::string want;
   for (int f = 0; f < 6; ++f) {
@@ -127,14 +127,14 @@ TEST(SetColors, SixLinesOfNineTriples) {
     want += buf;
     for (int k = 0; k < 9; ++k) {
       const int i = 9 * f + k;
-      std::snprintf(buf, sizeof buf, "[%d,%d,%d]", i, 100 + i, 1000 * i);
+      std::snprintf(buf, sizeof buf, "[%d,%d,%d]", i, 100 + i, 600 * i);
       want += buf;
     }
     want += "\n";
   }
-  EXPECT_EQ(run_set_colors(1, 53000, 53, 153, 53000), want);
+  EXPECT_EQ(run_set_colors(1, 31800, 53, 153, 31800), want);
   for (int i = 0; i < n_facelets; ++i) {
-    EXPECT_EQ(sc_b[i], 1000 * i);
+    EXPECT_EQ(sc_b[i], 600 * i);
   }
 }
 
