@@ -13,6 +13,7 @@
 #include "colour/colour_metrics.h"
 #include "colour/scan_data.h"
 #include "cube/cube.h"
+#include "sensor_model.h"
 
 namespace {
 
@@ -207,6 +208,47 @@ TEST(DetermineColors, CountsOnRandomReadings) {
           EXPECT_EQ(sc_clr[9 * clr_map[col] + 8], col);
           EXPECT_EQ(letters[clr_map[col]], "rbogwy"[col]);
         }
+      }
+    }
+  }
+}
+
+// A legal cube: 60 random face turns from solved.
+cube scrambled(std::mt19937& gen) {
+  cube c;
+  std::uniform_int_distribution<int> face(0, 5), turn(1, 3);
+  for (int k = 0; k < 60; ++k) c.rot(face(gen), turn(gen));
+  return c;
+}
+
+int channel_max(const int* v) {
+  int m = 1;
+  for (int i = 0; i < n_facelets; ++i) m = std::max(m, v[i]);
+  return m;
+}
+
+// A noiseless scan of any cube, whatever colour each face shows, is read
+// back exactly by strategy 0 in both metric modes.
+TEST(DetermineColors, CleanScanReproducesTheCube) {
+  std::mt19937 gen(7);
+  for (int round = 0; round < 200; ++round) {
+    const cube want = scrambled(gen);
+    sensor_model m;
+    if (round % 2) {
+      std::shuffle(std::begin(m.face_colour), std::end(m.face_colour), gen);
+    }
+    load_scan(scan_cube(want, m));
+    const int maxr = channel_max(r), maxg = channel_max(g), maxb = channel_max(b);
+    for (int mode = 0; mode < 2; ++mode) {
+      testing::internal::CaptureStdout();
+      set_colors(mode, std::max({maxr, maxg, maxb}), maxr, maxg, maxb);
+      testing::internal::GetCapturedStdout();
+      cube c;
+      determine_colors(c, 0);
+      SCOPED_TRACE(testing::Message() << "round " << round << " mode " << mode);
+      for (int f = 0; f < 6; ++f) {
+        EXPECT_EQ(c.centre[f], "rbogwy"[m.face_colour[f]]) << "face " << f;
+        for (int k = 0; k < 8; ++k) ASSERT_EQ(c.sticker[f][k], want.sticker[f][k]) << f << "," << k;
       }
     }
   }
