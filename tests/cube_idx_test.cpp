@@ -1,12 +1,16 @@
 // Stage position index: the worked examples and the assertion texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "death_case.h"
+#include "random_cube.h"
 #include "solver/cube_idx.h"
 #include "solver/solve_map.h"
 
@@ -86,6 +90,131 @@ TEST(CubeIdx, OwnPiecesOnly) {
   cube c = turned({{4, 1}});
   cube_idx x(c, cm.get_remap(0, 1));
   EXPECT_EQ(x.index(1), 0);
+}
+
+// Stage 0: every arrangement of its corner and three edges that face turns
+// reach, found by a breadth-first search over the 18 moves, has its own index,
+// and together they use every index once.
+int stage0_key(const piece_layout& l) {
+  int key = 3 * l.corner_at[7] + l.corner_tw[7];
+  for (int k = 11; k >= 9; --k) key = key * 24 + 2 * l.edge_at[k] + l.edge_fl[k];
+  return key;
+}
+
+// A cube with the stage 0 pieces as the key says; the other pieces fill the
+// remaining locations in slot order, unturned.
+cube stage0_cube(int key) {
+  piece_layout l = home_layout();
+  bool corner_used[8] = {}, edge_used[12] = {};
+  for (int k = 9; k <= 11; ++k) {
+    int code = key % 24;
+    key /= 24;
+    l.edge_at[k] = code / 2;
+    l.edge_fl[k] = code % 2;
+    edge_used[code / 2] = true;
+  }
+  l.corner_at[7] = key / 3;
+  l.corner_tw[7] = key % 3;
+  corner_used[key / 3] = true;
+  for (int k = 0, i = 0; k < 7; ++k) {
+    while (corner_used[i]) ++i;
+    l.corner_at[k] = i++;
+  }
+  for (int k = 0, i = 0; k < 9; ++k) {
+    while (edge_used[i]) ++i;
+    l.edge_at[k] = i++;
+  }
+  return cube_from_layout(l);
+}
+
+TEST(CubeIdx, Stage0IsABijectionOnReachableArrangements) {
+  const int keys = 24 * 24 * 24 * 24;
+  std::vector<uint8_t> seen(keys, 0);
+  std::vector<int> queue;
+  queue.reserve(253440);
+  piece_layout l;
+  ASSERT_TRUE(layout_of(cube(), l));
+  queue.push_back(stage0_key(l));
+  seen[queue[0]] = 1;
+  std::vector<int> hits(sm.get_sz(0), 0);
+  for (size_t head = 0; head < queue.size(); ++head) {
+    const cube c = stage0_cube(queue[head]);
+    cube_idx x(c, cm.get_remap(0, 1));
+    int ind = x.index(0);
+    ASSERT_TRUE(0 <= ind && ind < sm.get_sz(0));
+    ++hits[ind];
+    for (int f = 0; f < 6; ++f) {
+      for (int q : {1, 2, -1}) {
+        cube n = c;
+        n.rot(f, q);
+        ASSERT_TRUE(layout_of(n, l));
+        int key = stage0_key(l);
+        if (!seen[key]) {
+          seen[key] = 1;
+          queue.push_back(key);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(queue.size(), 253440u);
+  int once = 0;
+  for (int h : hits) once += h == 1;
+  EXPECT_EQ(once, 253440);
+}
+
+// The key of the arrangement of stage s's own pieces.
+int64_t stage_key(const piece_layout& l, int s) {
+  int64_t key = 0;
+  for (int k = sm.cn[s + 1]; k < sm.cn[s]; ++k) key = key * 24 + 3 * l.corner_at[k] + l.corner_tw[k];
+  for (int k = sm.en[s + 1]; k < sm.en[s]; ++k) key = key * 24 + 2 * l.edge_at[k] + l.edge_fl[k];
+  return key;
+}
+
+// Stages 1 to 3 on random legal arrangements with the earlier stages home:
+// one index per arrangement, one arrangement per index, every index used.
+TEST(CubeIdx, Stages1To3AreBijectionsOnLegalArrangements) {
+  std::mt19937_64 rng(12345);
+  for (int s = 1; s < 4; ++s) {
+    const int sz = sm.get_sz(s);
+    std::vector<int64_t> key_of(sz, -1);
+    std::map<int64_t, int> ind_of;
+    const int samples = 20 * sz;
+    for (int i = 0; i < samples; ++i) {
+      const piece_layout l = random_layout(rng, s);
+      const cube c = cube_from_layout(l);
+      cube_idx x(c, cm.get_remap(0, 1));
+      for (int e = 0; e < s; ++e) ASSERT_EQ(x.index(e), 0);
+      const int ind = x.index(s);
+      ASSERT_TRUE(0 <= ind && ind < sz) << "stage " << s;
+      const int64_t key = stage_key(l, s);
+      if (key_of[ind] < 0) key_of[ind] = key;
+      ASSERT_EQ(key_of[ind], key) << "stage " << s << ": two arrangements share index " << ind;
+      auto [it, fresh] = ind_of.emplace(key, ind);
+      ASSERT_EQ(it->second, ind) << "stage " << s << ": one arrangement, two indices";
+    }
+    int used = 0;
+    for (int64_t k : key_of) used += k >= 0;
+    EXPECT_EQ(used, sz) << "stage " << s;
+  }
+}
+
+// Stage 3: exchanging the edges of slots 1 and 0 (which the permutation parity
+// forbids) leaves the index unchanged.
+TEST(CubeIdx, Stage3ParityPairsShareAnIndex) {
+  std::mt19937_64 rng(777);
+  for (int i = 0; i < 5000; ++i) {
+    piece_layout l = random_layout(rng, 3);
+    piece_layout other = l;
+    std::swap(other.edge_at[0], other.edge_at[1]);
+    ASSERT_FALSE(layout_legal(other));
+    cube a = cube_from_layout(l), b = cube_from_layout(other);
+    ASSERT_EQ(b.valid_pieces(), 1);
+    cube_idx xa(a, cm.get_remap(0, 1)), xb(b, cm.get_remap(0, 1));
+    ASSERT_EQ(xa.index(3), xb.index(3));
+    if (l.edge_at[1] != other.edge_at[1]) {
+      ASSERT_NE(stage_key(l, 3), stage_key(other, 3));
+    }
+  }
 }
 
 TEST(CubeIdxDeathTest, AssertionTexts) {
