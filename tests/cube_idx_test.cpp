@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -177,7 +177,8 @@ TEST(CubeIdx, Stages1To3AreBijectionsOnLegalArrangements) {
   for (int s = 1; s < 4; ++s) {
     const int sz = sm.get_sz(s);
     std::vector<int64_t> key_of(sz, -1);
-    std::map<int64_t, int> ind_of;
+    std::unordered_map<int64_t, int> ind_of;
+    ind_of.reserve(2 * sz);
     const int samples = 20 * sz;
     for (int i = 0; i < samples; ++i) {
       const piece_layout l = random_layout(rng, s);
