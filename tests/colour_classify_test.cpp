@@ -13,6 +13,7 @@
 #include "colour/colour_metrics.h"
 #include "colour/scan_data.h"
 #include "cube/cube.h"
+#include "random_cube.h"
 #include "sensor_model.h"
 
 namespace {
@@ -213,26 +214,18 @@ TEST(DetermineColors, CountsOnRandomReadings) {
   }
 }
 
-// A legal cube: 60 random face turns from solved.
-cube scrambled(std::mt19937& gen) {
-  cube c;
-  std::uniform_int_distribution<int> face(0, 5), turn(1, 3);
-  for (int k = 0; k < 60; ++k) c.rot(face(gen), turn(gen));
-  return c;
-}
-
 int channel_max(const int* v) {
   int m = 1;
   for (int i = 0; i < n_facelets; ++i) m = std::max(m, v[i]);
   return m;
 }
 
-// A noiseless scan of any cube, whatever colour each face shows, is read
+// A noiseless scan of a random legal cube, whatever colour each face shows, is read
 // back exactly by strategy 0 in both metric modes.
 TEST(DetermineColors, CleanScanReproducesTheCube) {
-  std::mt19937 gen(7);
+  std::mt19937_64 gen(7);
   for (int round = 0; round < 200; ++round) {
-    const cube want = scrambled(gen);
+    const cube want = random_cube(gen);
     sensor_model m;
     if (round % 2) {
       std::shuffle(std::begin(m.face_colour), std::end(m.face_colour), gen);
