@@ -1,0 +1,78 @@
+// The driver's lookup of the virtual machine process in a ps listing.
+#include "host/driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+TEST(PsLookupTest, OneListingLine) {
+  struct row {
+    const char* line;
+    int pid;
+  };
+  const row rows[] = {
+      {"  PID USER       VSZ STAT COMMAND\n", -1},
+      {"  812 root      2764 S    ./lms2012\n", 812},
+      {"  812 root      2764 S    ./lms2012 /home/root/prjs/solve.rbf\n", 812},  // more fields count
+      {"  812 root      2764 S    lms2012\n", -1},
+      {"  812 root      2764 S    /home/root/lms2012/sys/./lms2012\n", -1},
+      {"  812 root      2764 S    ./lms2012x\n", -1},
+      {"  812 root       59m S    ./lms2012\n", -1},  // a unit suffix shifts the fields
+      {"  812 root      2764 S\n", -1},
+      {"    0 root      2764 S    ./lms2012\n", -1},  // would be the solver itself
+      {"   -4 root      2764 S    ./lms2012\n", -1},
+      {"812 root 2764 S ./lms2012", 812},
+      {"\n", -1},
+  };
+  for (const row& c : rows) EXPECT_EQ(parse_ps_line(c.line), c.pid) << c.line;
+}
+
+int pid_of_listing(const char* text) {
+  std::FILE* f = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
+  int pid = scan_ps_listing(f);
+  std::fclose(f);
+  return pid;
+}
+
+TEST(PsLookupTest, LastCountingLineWins) {
+  EXPECT_EQ(pid_of_listing("  PID USER       VSZ STAT COMMAND\n"
+                           "    1 root      1512 S    init\n"
+                           "  640 root      2764 S    ./lms2012\n"
+                           "  812 root      2764 S    ./lms2012 -x\n"
+                           "  901 root       59m S    ./lms2012\n"
+                           "  902 root      2764 S    lms2012\n"
+                           "  903 root      2764 S    ./lms2012/\n"
+                           "    0 root      2764 S    ./lms2012\n"),
+            812);
+  EXPECT_EQ(pid_of_listing("  PID USER       VSZ STAT COMMAND\n"
+                           "    1 root      1512 S    init\n"),
+            -1);
+  EXPECT_EQ(pid_of_listing(""), -1);
+}
+
+// Uses up every file descriptor, then looks the process up.
+[[noreturn]] void lookup_without_descriptors() {
+  rlimit lim;
+  lim.rlim_cur = lim.rlim_max = 32;
+  if (setrlimit(RLIMIT_NOFILE, &lim) != 0) std::_Exit(3);
+  while (open("/dev/null", O_RDONLY) >= 0) {
+  }
+  if (errno != EMFILE) std::_Exit(4);
+  std::fputs(find_vm_pid() == -1 ? "no pid\n" : "pid\n", stderr);
+  std::_Exit(0);
+}
+
+// With no file descriptor left, ps cannot be started: no process number, and
+// the lookup returns normally.
+TEST(PsLookupDeathTest, PsThatCannotBeStartedMeansNoPid) {
+  EXPECT_EXIT(lookup_without_descriptors(), testing::ExitedWithCode(0), "^no pid\n$");
+}
+
+}  // namespace
