@@ -1,0 +1,136 @@
+// The classification attempts of a solve request: which attempt is taken,
+// the fallback to the last legal set of pieces, and what the log shows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "colour/colour_classify.h"
+#include "colour/scan_data.h"
+#include "cube/cube.h"
+#include "host/classify_scan.h"
+#include "host/solve_request.h"
+#include "random_cube.h"
+#include "sensor_model.h"
+
+namespace {
+
+struct run {
+  classify_outcome o;
+  std::vector<std::string> lines;  // reading lines shortened to "Face: f"
+};
+
+int channel_max(const int* v) {
+  int m = 1;
+  for (int i = 0; i < n_facelets; ++i) m = std::max(m, v[i]);
+  return m;
+}
+
+run classify(cube& c) {
+  testing::internal::CaptureStdout();
+  run out;
+  out.o = classify_scan(c, channel_max(r), channel_max(g), channel_max(b));
+  const std::string log = testing::internal::GetCapturedStdout();
+  std::size_t pos = 0;
+  while (pos < log.size()) {
+    const std::size_t nl = log.find('\n', pos);
+    std::string line = log.substr(pos, nl - pos);
+    if (line.rfind("Face: ", 0) == 0) line = line.substr(0, 7);
+    out.lines.push_back(line);
+    pos = nl == std::string::npos ? log.size() : nl + 1;
+  }
+  return out;
+}
+
+const std::vector<std::string> block = {"Face: 0", "Face: 1", "Face: 2", "Face: 3", "Face: 4", "Face: 5"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> v;
+  for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+
+bool same_stickers(const cube& a, const cube& b) {
+  return std::equal(&a.sticker[0][0], &a.sticker[0][0] + 48, &b.sticker[0][0]);
+}
+
+class ClassifyScan : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    testing::internal::CaptureStdout();
+    prepare_solve_request();
+    testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(ClassifyScan, CleanScanIsAcceptedByAttemptZero) {
+  std::mt19937_64 gen(5);
+  for (int k = 0; k < 20; ++k) {
+    const cube want = random_cube(gen);
+    load_scan(scan_cube(want, sensor_model{}));
+    cube c;
+    const run res = classify(c);
+    EXPECT_TRUE(res.o.accepted);
+    EXPECT_TRUE(res.o.pieces_legal);
+    EXPECT_EQ(res.o.attempt, 0);
+    EXPECT_EQ(res.lines, concat({block, {"Valid: 0"}}));
+    EXPECT_TRUE(same_stickers(c, want));
+  }
+}
+
+TEST_F(ClassifyScan, RedOrangeTakenByRatioAtAttemptThree) {
+  // A solved cube whose red centre has a larger hue than the orange centre
+  // but the larger red/blue ratio; the red stickers are clearly red. Hue
+  // order (0), red/green (1) and blue/green (2) call the orange centre red,
+  // which mirrors every corner; red/blue (3) gets it right.
+  sensor_model m;
+  m.palette.colour[0] = {220, 60, 20};
+  m.centre_offset = {0, 0, 0};
+  load_scan(scan_cube(cube(), m));
+  r[8] = 240, g[8] = 140, b[8] = 20;
+  cube c;
+  const run res = classify(c);
+  EXPECT_TRUE(res.o.accepted);
+  EXPECT_EQ(res.o.attempt, 3);
+  EXPECT_EQ(res.lines, concat({block, {"Valid: 3"}}));
+  EXPECT_TRUE(c.is_solved());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.centre), 6), "rbogwy");
+}
+
+TEST_F(ClassifyScan, UnsolvableArrangementFallsBackToTheLastLegalAttempt) {
+  // One corner twisted in place: every correct colouring has legal pieces,
+  // none a solvable arrangement. The last legal attempt, 23, is redone.
+  piece_layout l = home_layout();
+  l.corner_tw[0] = 1;
+  const cube twisted = cube_from_layout(l);
+  load_scan(scan_cube(twisted, sensor_model{}));
+  cube c;
+  const run res = classify(c);
+  EXPECT_FALSE(res.o.accepted);
+  EXPECT_TRUE(res.o.pieces_legal);
+  EXPECT_EQ(res.o.attempt, 23);
+  EXPECT_EQ(res.lines, concat({block, block, {"Valid pieces: 23"}, block}));
+  EXPECT_TRUE(same_stickers(c, twisted));
+}
+
+TEST_F(ClassifyScan, NoLegalPiecesLeavesAttempt23) {
+  // Random readings: no cube at all.
+  std::mt19937 gen(3);
+  std::uniform_int_distribution<int> ch(0, 400);
+  for (int i = 0; i < n_facelets; ++i) r[i] = ch(gen), g[i] = ch(gen), b[i] = ch(gen);
+  cube c;
+  const run res = classify(c);
+  EXPECT_FALSE(res.o.accepted);
+  EXPECT_FALSE(res.o.pieces_legal);
+  EXPECT_EQ(res.o.attempt, 23);
+  EXPECT_EQ(res.lines, concat({block, block}));
+  EXPECT_EQ(c.valid_pieces(), 0);
+  // The cube is what attempt 23 (raw metrics, strategy 11) made of the scan.
+  cube again;
+  determine_colors(again, 11);
+  EXPECT_TRUE(same_stickers(c, again));
+}
+
+}  // namespace
