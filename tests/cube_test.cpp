@@ -79,11 +79,9 @@ TEST(Cube, EveryTurnMovesTheStripsOfTheTable) {
       cube before = labelled();
       cube c = before;
       c.rot(f, q);
-      int touched = 0;
       for (int p = 0; p < 8; ++p) {
         EXPECT_EQ(c.sticker[f][(p + 2 * steps) % 8], before.sticker[f][p]);
       }
-      touched += 8;
       for (int k = 0; k < 4; ++k) {
         const int* from = strips[f][k];
         const int* to = strips[f][(k + steps) % 4];
@@ -91,13 +89,12 @@ TEST(Cube, EveryTurnMovesTheStripsOfTheTable) {
           EXPECT_EQ(c.sticker[to[0]][to[1 + i]], before.sticker[from[0]][from[1 + i]])
               << "face " << f << " turn " << q << " ring " << k;
         }
-        touched += 3;
       }
-      int changed_or_in_cycle = 0;
+      // The 8 own stickers and 12 strip stickers all move; nothing else does.
+      int changed = 0;
       for (int g = 0; g < 6; ++g)
-        for (int p = 0; p < 8; ++p) changed_or_in_cycle += c.sticker[g][p] != before.sticker[g][p];
-      EXPECT_EQ(changed_or_in_cycle, 20) << "face " << f << " turn " << q;
-      EXPECT_EQ(touched, 20);
+        for (int p = 0; p < 8; ++p) changed += c.sticker[g][p] != before.sticker[g][p];
+      EXPECT_EQ(changed, 20) << "face " << f << " turn " << q;
     }
   }
 }

@@ -148,28 +148,30 @@ piece_layout random_layout(std::mt19937_64& rng, int home) {
 
 cube random_cube(std::mt19937_64& rng, int home) { return cube_from_layout(random_layout(rng, home)); }
 
-void random_moves(std::mt19937_64& rng, int n, int* f, int* r) {
+namespace {
+
+// One random move on a face other than prev.
+void next_move(std::mt19937_64& rng, int prev, int& f, int& r) {
   static const int turns[3] = {1, 2, -1};
-  for (int k = 0; k < n; ++k) {
-    do f[k] = pick(rng, 6);
-    while (k > 0 && f[k] == f[k - 1]);
-    r[k] = turns[pick(rng, 3)];
-  }
+  do f = pick(rng, 6);
+  while (f == prev);
+  r = turns[pick(rng, 3)];
+}
+
+}  // namespace
+
+void random_moves(std::mt19937_64& rng, int n, int* f, int* r) {
+  for (int k = 0; k < n; ++k) next_move(rng, k > 0 ? f[k - 1] : -1, f[k], r[k]);
 }
 
 cube random_scramble(std::mt19937_64& rng, int n, int* f, int* r) {
   cube c;
-  static const int turns[3] = {1, 2, -1};
-  int last = -1;
+  int face = -1, turn = 0;
   for (int k = 0; k < n; ++k) {
-    int face;
-    do face = pick(rng, 6);
-    while (face == last);
-    int turn = turns[pick(rng, 3)];
+    next_move(rng, face, face, turn);
     c.rot(face, turn);
     if (f != nullptr) f[k] = face;
     if (r != nullptr) r[k] = turn;
-    last = face;
   }
   return c;
 }
