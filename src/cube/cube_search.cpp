@@ -1,0 +1,96 @@
+// The search driver: the stage solve under all 24 orientations after every
+// canonical pre-move sequence of growing length, keeping the shortest list,
+// until a list of fewer than 8 moves or the deadline.
+#include <cstdint>
+#include <ctime>
+
+#include "cube/check.h"
+#include "cube/cube.h"
+#include "cube/cube_map.h"
+#include "cube/search_hooks.h"
+
+clock_t (*kq7_clock)() = clock;
+void (*kq7_search_probe)(const cube& path, int f0, int f1) = nullptr;
+
+namespace {
+
+constexpr int no_solution = 2147483647;
+
+// The deadline is a 32-bit clock value; the signed difference of two such
+// values stays right across the wrap of the 32-bit clock_t of the controller
+// (about 36 minutes of processor time). Computed unsigned, then converted.
+// A failed clock counts as past the deadline, so the search always ends.
+bool past_deadline(uint32_t deadline) {
+  clock_t now = kq7_clock();
+  if (now == (clock_t)-1) return true;
+  return static_cast<int32_t>(static_cast<uint32_t>(now) - deadline) >= 0;
+}
+
+}  // namespace
+
+void cube::solve(int t) {
+  mv_n = no_solution;
+  deadline = static_cast<uint32_t>(kq7_clock()) + 1000u * static_cast<uint32_t>(t);
+  cube path;
+  path.take_stickers(*this);
+  cube work;
+  for (int n = 0; !path.solve(*this, work, n); ++n) {
+  }
+  KQ7_ASSERT(mv_n < 0x7FFFFFFF);
+}
+
+bool cube::solve(cube& best, cube& work, int n) {
+  if (mv_n >= n) {
+    // The pre-move sequence is complete: one stage solve per orientation.
+    for (int f0 = 0; f0 < 6; ++f0) {
+      for (int k = 0; k < 4; ++k) {
+        const int f1 = cm.dir(f0, k);
+        if (kq7_search_probe) kq7_search_probe(*this, f0, f1);
+        work.take_stickers(*this);
+        work.copy_moves(*this);
+        remap& r = cm.get_remap(f0, f1);
+        // Equal length replaces: the later of two equal results is kept.
+        if (work.solve(r, best.mv_n, 0) && work.mv_n <= best.mv_n) best.copy_moves(work);
+        if (best.mv_n <= 7) return true;
+        if (best.mv_n != no_solution && past_deadline(best.deadline)) return true;
+      }
+    }
+    return false;
+  }
+
+  // Extend the sequence by one move on each allowed face, turns 1, 2, -1.
+  bool stop = false;
+  for (int f = 0; f < 6; ++f) {
+    // Canonical sequences only: never the same face twice in a row, and two
+    // moves on one axis in increasing face order.
+    bool allowed = true;
+    for (int i = mv_n - 1; i >= 0; --i) {
+      const int g = mv_f[i];
+      if (cm.adjacent(f, g)) break;
+      if (g >= f) {
+        allowed = false;
+        break;
+      }
+    }
+    if (!allowed) continue;
+
+    const int m = mv_n;
+    for (int q = 0; q < 3; ++q) {
+      rot(f, 1);
+      add_move(f, 1);
+      {
+        const int n = m + 1;  // the new move was appended, not merged
+        KQ7_ASSERT(mv_n == n);
+      }
+      if (!stop) stop = solve(best, work, n);
+    }
+    rot(f, 1);
+    add_move(f, 1);
+    {
+      const int n = m + 1;  // the fourth quarter turn cancelled the move
+      KQ7_ASSERT(mv_n == n-1);
+    }
+    if (stop) return true;
+  }
+  return false;
+}

@@ -1,0 +1,196 @@
+// Stage solve under one orientation, on hand-made tables that hold only the
+// records the examples need (every other record is empty, so a wrong index
+// ends the test with the "false" assertion).
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "cube/cube.h"
+#include "cube/cube_map.h"
+#include "death_case.h"
+#include "solver/mtab.h"
+#include "solver/solve_map.h"
+
+namespace {
+
+using move_list = std::vector<std::pair<int, int>>;
+
+move_list list_of(const cube& c) {
+  move_list l;
+  for (int i = 0; i < c.mv_n; ++i) l.emplace_back(c.mv_f[i], c.mv_r[i]);
+  return l;
+}
+
+bool same_stickers(const cube& a, const cube& b) {
+  for (int f = 0; f < 6; ++f)
+    for (int p = 0; p < 8; ++p)
+      if (a.sticker[f][p] != b.sticker[f][p]) return false;
+  return true;
+}
+
+cube turned(const move_list& m) {
+  cube c;
+  for (auto [f, r] : m) c.rot(f, r);
+  return c;
+}
+
+void set_list(cube& c, const move_list& m) {
+  c.mv_n = 0;
+  for (auto [f, r] : m) c.add_move(f, r);
+  ASSERT_EQ(list_of(c), m);
+}
+
+// Four empty tables of full size, bound to mt for the life of the fixture.
+class hand_tables {
+ public:
+  hand_tables() {
+    for (int s = 0; s < 4; ++s) {
+      data_[s].assign(static_cast<size_t>(mtb[s]) * (sm.sz[s] - 1), 255);
+      saved_[s] = mt[s];
+      mt[s].bind(s, sm.sz[s], mtb[s], data_[s].data());
+    }
+  }
+  ~hand_tables() {
+    for (int s = 0; s < 4; ++s) mt[s] = saved_[s];
+  }
+  void set(int s, int ind, const move_list& m) {
+    std::vector<int> f, r;
+    for (auto [a, b] : m) {
+      f.push_back(a);
+      r.push_back(b);
+    }
+    mtab::encode(static_cast<int>(m.size()), f.data(), r.data(), mtb[s],
+                 data_[s].data() + static_cast<size_t>(mtb[s]) * (ind - 1));
+  }
+
+ private:
+  std::vector<unsigned char> data_[4];
+  mtab saved_[4];
+};
+
+// The records of the worked examples.
+void worked_records(hand_tables& t) {
+  t.set(0, 211256, {{4, -1}});  // (4, 1) under the identity
+  t.set(1, 80680, {{5, -1}});   // (4, 1) under get_remap(0, 3)
+  t.set(3, 50192, {{0, -1}});   // (0, 1) under the identity, (4, 1) under get_remap(4, 0)
+}
+
+struct stage_case {
+  const char* name;
+  move_list turns;  // applied to the solved cube
+  move_list list;   // the move list before the call
+  int f0, f1;       // orientation
+  int limit;
+  bool want;
+  move_list want_list;
+  move_list want_turns;  // the stickers after the call: solved cube turned by these
+};
+
+const stage_case stage_cases[] = {
+    {"(4,1) identity", {{4, 1}}, {}, 0, 1, 2147483647, true, {{4, -1}}, {}},
+    {"(4,1) identity, limit 1", {{4, 1}}, {}, 0, 1, 1, true, {{4, -1}}, {}},
+    {"(4,1) identity, limit 0: stage 0 not applied", {{4, 1}}, {}, 0, 1, 0, false, {{4, -1}}, {{4, 1}}},
+    {"pre-move cancelled by stage 0, limit 0", {{4, 1}}, {{4, 1}}, 0, 1, 0, true, {}, {}},
+    {"pre-move merged across the opposite face", {{4, 1}}, {{0, 1}, {4, 2}}, 0, 1, 2, true,
+     {{0, 1}, {4, 1}}, {}},
+    {"merged length tested: one over", {{4, 1}}, {{0, 1}, {4, 2}}, 0, 1, 1, false, {{0, 1}, {4, 1}},
+     {{4, 1}}},
+    {"appended length tested", {{4, 1}}, {{0, 1}}, 0, 1, 1, false, {{0, 1}, {4, -1}}, {{4, 1}}},
+    {"(4,1) under get_remap(0,3): stage 1 as (4,-1)", {{4, 1}}, {}, 0, 3, 2147483647, true, {{4, -1}}, {}},
+    {"(4,1) under get_remap(4,0): stage 3 appended only", {{4, 1}}, {}, 4, 0, 2147483647, true, {{4, -1}},
+     {{4, 1}}},
+    {"(0,1) identity: stage 3 appended only", {{0, 1}}, {}, 0, 1, 2147483647, true, {{0, -1}}, {{0, 1}}},
+    {"(0,1) identity, limit 0", {{0, 1}}, {}, 0, 1, 0, false, {{0, -1}}, {{0, 1}}},
+    {"solved, list over the limit", {}, {{1, 1}, {4, 2}, {0, -1}}, 0, 1, 0, true, {{1, 1}, {4, 2}, {0, -1}},
+     {}},
+};
+
+TEST(StageSolve, WorkedExamples) {
+  hand_tables t;
+  worked_records(t);
+  for (const stage_case& c : stage_cases) {
+    cube q = turned(c.turns);
+    set_list(q, c.list);
+    EXPECT_EQ(q.solve(cm.get_remap(c.f0, c.f1), c.limit, 0), c.want) << c.name;
+    EXPECT_EQ(list_of(q), c.want_list) << c.name;
+    EXPECT_TRUE(same_stickers(q, turned(c.want_turns))) << c.name;
+  }
+}
+
+TEST(StageSolve, SolvedCubeUnderEveryOrientation) {
+  hand_tables t;  // all records empty: no stage may read one
+  for (int f0 = 0; f0 < 6; ++f0) {
+    for (int k = 0; k < 4; ++k) {
+      cube q;
+      EXPECT_TRUE(q.solve(cm.get_remap(f0, cm.dir(f0, k)), 0, 0));
+      EXPECT_EQ(q.mv_n, 0);
+      EXPECT_TRUE(q.is_solved());
+    }
+  }
+}
+
+TEST(StageSolve, StartStageFourReadsNothing) {
+  hand_tables t;
+  cube q;
+  for (int f = 0; f < 6; ++f)
+    for (int p = 0; p < 8; ++p) q.sticker[f][p] = 9;  // no piece at all: any index would fail
+  const cube before = q;
+  EXPECT_TRUE(q.solve(cm.get_remap(0, 1), -1, 4));
+  EXPECT_EQ(q.mv_n, 0);
+  EXPECT_TRUE(same_stickers(q, before));
+}
+
+TEST(StageSolve, LaterStartStageSkipsEarlierStages) {
+  hand_tables t;
+  worked_records(t);
+  // Stage 0 of the (4,1) cube is unsolved, but a start at stage 3 never looks:
+  // under get_remap(4, 0) only stage 3 has work.
+  cube q = turned({{4, 1}});
+  EXPECT_TRUE(q.solve(cm.get_remap(4, 0), 2147483647, 3));
+  EXPECT_EQ(list_of(q), (move_list{{4, -1}}));
+}
+
+TEST(StageSolve, LongestRecordDecodedWhole) {
+  // A last-stage record of 17 moves, the most 9 bytes hold (no end mark).
+  hand_tables t;
+  move_list rec = {{0, -1}};
+  for (int k = 0; k < 16; ++k) rec.emplace_back(k % 2 ? 4 : 1, k % 3 == 0 ? 2 : 1);
+  t.set(3, 50192, rec);
+  cube q = turned({{0, 1}});
+  EXPECT_TRUE(q.solve(cm.get_remap(0, 1), 17, 0));
+  EXPECT_EQ(list_of(q), rec);
+  cube q2 = turned({{0, 1}});
+  EXPECT_FALSE(q2.solve(cm.get_remap(0, 1), 16, 0));
+  EXPECT_EQ(q2.mv_n, 17);
+}
+
+TEST(StageSolveDeathTest, AssertionTexts) {
+  const death_case cases[] = {
+      {"empty record for a nonzero index",
+       [] {
+         hand_tables t;
+         worked_records(t);
+         cube q = turned({{2, 1}});  // stage 0 index 64322 has no record
+         q.solve(cm.get_remap(0, 1), 2147483647, 0);
+       },
+       "false"},
+      {"start stage below 0",
+       [] {
+         hand_tables t;
+         cube q;
+         q.solve(cm.get_remap(0, 1), 2147483647, -1);
+       },
+       "0 <= s && s < 4"},
+      {"tables not bound",
+       [] {
+         for (int s = 0; s < 4; ++s) mt[s] = mtab();
+         cube q = turned({{4, 1}});
+         q.solve(cm.get_remap(0, 1), 2147483647, 0);
+       },
+       "0 <= i && i < sz"},
+  };
+  for (const death_case& c : cases) EXPECT_DEATH(c.call(), literal_regex(c.text)) << c.name;
+}
+
+}  // namespace
