@@ -1,0 +1,102 @@
+// The robot stand-in as a program: its exit statuses, what it writes into the
+// solver's files and what it prints. A thread plays the solver's part.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "host/host_link.h"
+#include "scratch_dir.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct run_result {
+  int status;
+  std::string output;  // standard output and error
+};
+
+run_result run_robot(const scratch_dir& dir, const std::string& args) {
+  const std::string cmd = std::string(KQ7ROBOT) + " --dir " + dir.path().string() + " " + args + " 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  run_result r{-1, ""};
+  if (!p) return r;
+  char buf[512];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(Kq7robotTest, SolveWritesTheScanAndPrintsTheDumpAsANet) {
+  scratch_dir dir;
+  std::string scan, numbers;
+  for (int k = 0; k < 162; ++k) {
+    scan += std::to_string(k) + (k % 3 == 2 ? "\n" : " ");
+    numbers += std::to_string(k) + "\r";
+  }
+  dir.write("scan.txt", scan);
+  std::string seen_scan;
+  std::thread solver([&] {
+    for (int i = 0; i < 1000; ++i) {
+      if (dir.read(cmd_fname) == "6\r") {
+        seen_scan = dir.read(dat_fname).value_or("");
+        std::string dump = "0\r114\r98\r111\r103\r119\r121\r";
+        for (int s = 0; s < 48; ++s) dump += std::to_string(s == 0 ? 3 : s / 8) + "\r";
+        dir.write(dat_fname, dump);
+        dir.write(cmd_fname, "7\r");
+        return;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  run_result r = run_robot(dir, "solve --command 6 --scan " + (dir / "scan.txt").string());
+  solver.join();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(seen_scan, numbers);
+  EXPECT_EQ(r.output,
+            "command 6 -> response 7: scan error: no cube with a legal set of pieces\n"
+            "scan-error dump:\n"
+            "      w w w\n"
+            "      w w w\n"
+            "      w w w\n"
+            "r r r b b b o o o g g g\n"
+            "r r r b b b o o o g g g\n"
+            "g r r b b b o o o g g g\n"
+            "      y y y\n"
+            "      y y y\n"
+            "      y y y\n");
+}
+
+TEST(Kq7robotTest, FailuresHaveTheirOwnStatus) {
+  scratch_dir dir;
+  run_result none = run_robot(dir, "--timeout 0.3 ping");
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.output.find("no response to command 2"), std::string::npos) << none.output;
+  EXPECT_EQ(dir.read(cmd_fname), "2\r");
+
+  run_result short_scan = run_robot(dir, "solve --readings 1 2 3");
+  EXPECT_NE(short_scan.status, 0);
+  EXPECT_FALSE(dir.read(dat_fname));
+
+  dir.write("bad.txt", "1 2 3 x");
+  run_result bad_file = run_robot(dir, "solve --scan " + (dir / "bad.txt").string());
+  EXPECT_EQ(bad_file.status, 1);
+  EXPECT_NE(bad_file.output.find("not a number"), std::string::npos) << bad_file.output;
+  EXPECT_FALSE(dir.read(dat_fname));
+}
+
+TEST(Kq7robotTest, ShowReadsTheDataFileAsAMoveList) {
+  scratch_dir dir;
+  dir.write(dat_fname, "2\r4\r2\r0\r0\r-1\r0\r");
+  run_result r = run_robot(dir, "show --as 3");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "2 moves: 4:2 0:-1\n");
+}
+
+}  // namespace
