@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "cube/cube.h"
+
 namespace {
 
 scan_dump solved_dump() {
@@ -65,6 +67,23 @@ TEST(NetPrintTest, AnswerTextFollowsTheResponse) {
   const std::vector<long long> moves{1, 4, -1, 0};
   EXPECT_EQ(answer_text(3, moves, false), "1 move: 4:-1\n");
   EXPECT_EQ(answer_text(7, moves, false), "data file (4 numbers): 1 4 -1 0\n");
+}
+
+// The stand-in draws the same net as the solver's own log for any cube.
+TEST(NetPrintTest, SameNetAsTheSolverLog) {
+  cube c;
+  const int turns[][2] = {{4, 1}, {0, -1}, {1, 2}, {5, 1}, {2, 1}, {3, -1}, {4, 2}};
+  for (auto [f, r] : turns) c.rot(f, r);
+  const char letters[] = "gwbyro";
+  scan_dump d;
+  for (int f = 0; f < 6; ++f) {
+    c.centre[f] = static_cast<unsigned char>(letters[f]);
+    d.centre[f] = letters[f];
+    for (int p = 0; p < 8; ++p) d.sticker[8 * f + p] = c.sticker[f][p];
+  }
+  testing::internal::CaptureStdout();
+  c.display();
+  EXPECT_EQ(net_text(dump_letters(d), false), testing::internal::GetCapturedStdout());
 }
 
 }  // namespace
