@@ -202,7 +202,11 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   set_ps(std::string(busybox_listing) + " | awk 'NR==1 || $1==" + std::to_string(vm_a) + " || $1==" +
          std::to_string(vm_b) + " || $1==" + std::to_string(decoy_a) + " || $1==" +
          std::to_string(decoy_b) + "'");
-  ASSERT_EQ(setpriority(PRIO_PROCESS, vm, 7), 0);
+  // A mark the solver never sets (not 0, not 19), reachable without privilege.
+  const int mark = std::max(7, nice_of(getpid()) + 1);
+  if (mark >= 19) GTEST_SKIP() << "the test runs at nice " << nice_of(getpid());
+  const int decoy_nice = nice_of(decoy_a);
+  ASSERT_EQ(setpriority(PRIO_PROCESS, vm, mark), 0);
   const std::string old_data = "data the ping must not touch\r";
   dir.write(dat_fname, old_data);
   const auto old_time = fs::last_write_time(robot.dat_path());
@@ -211,7 +215,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   EXPECT_EQ(exchange(2), 1);
   EXPECT_EQ(dir.read(dat_fname), old_data);
   EXPECT_EQ(fs::last_write_time(robot.dat_path()), old_time);
-  EXPECT_EQ(nice_of(vm), 7);
+  EXPECT_EQ(nice_of(vm), mark);
 
   // Non-commands leave the solver idle and the command file as it is.
   struct idle_case {
@@ -235,7 +239,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   int fd = solve_through_fifo("4xyz\r");
   ASSERT_GE(fd, 0) << "the solver never opened the data file";
   EXPECT_EQ(nice_of(vm), 19);
-  EXPECT_EQ(nice_of(decoy_a), 0);
+  EXPECT_EQ(nice_of(decoy_a), decoy_nice);
   feed(fd, scan_text(scan));
   const std::optional<int> rsp4 = robot.wait_response(response_timeout);
   ASSERT_TRUE(is_solve_response(rsp4));
@@ -244,12 +248,12 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   const int nice_after_solve = nice_of(vm);
 
   // A ping between two solves touches neither the data file nor the priority.
-  ASSERT_EQ(setpriority(PRIO_PROCESS, vm, 7), 0);
+  ASSERT_EQ(setpriority(PRIO_PROCESS, vm, mark), 0);
   const auto answer_time = fs::last_write_time(robot.dat_path());
   EXPECT_EQ(exchange(2), 1);
   EXPECT_EQ(dir.read(dat_fname), answer4);
   EXPECT_EQ(fs::last_write_time(robot.dat_path()), answer_time);
-  EXPECT_EQ(nice_of(vm), 7);
+  EXPECT_EQ(nice_of(vm), mark);
 
   // Command 6 is served exactly like 4.
   robot.write_scan(scan);
@@ -271,7 +275,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   // Restoring priority 0 from 7 or 19 needs privilege.
   if (geteuid() != 0) GTEST_SKIP() << "not root: the restored priority 0 cannot be checked";
   EXPECT_EQ(nice_after_solve, 0);
-  EXPECT_EQ(nice_after_second_solve, 0);  // 0, not the 7 it had before
+  EXPECT_EQ(nice_after_second_solve, 0);  // 0, not the mark it had before
 }
 
 // Without arguments both logs are created (or truncated) and receive
