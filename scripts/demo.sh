@@ -12,7 +12,7 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 bash scripts/deps.sh
 echo "== building the solver and the robot stand-in ($build)"
 cmake --preset default -B "$build" >/dev/null
-cmake --build "$build" -j "$(nproc)" --target kq7solver kq7robot >/dev/null
+cmake --build "$build" -j "$(nproc)" --target kq7solver kq7robot
 
 work=$(mktemp -d)
 vm_pid=
