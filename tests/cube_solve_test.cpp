@@ -3,14 +3,18 @@
 // ends the test with the "false" assertion).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "death_case.h"
+#include "random_cube.h"
+#include "solver/cube_idx.h"
 #include "solver/mtab.h"
 #include "solver/solve_map.h"
+#include "stage_solve_ref.h"
 
 namespace {
 
@@ -53,6 +57,9 @@ class hand_tables {
   }
   ~hand_tables() {
     for (int s = 0; s < 4; ++s) mt[s] = saved_[s];
+  }
+  void clear(int s, int ind) {
+    for (int k = 0; k < mtb[s]; ++k) data_[s][static_cast<size_t>(mtb[s]) * (ind - 1) + k] = 255;
   }
   void set(int s, int ind, const move_list& m) {
     std::vector<int> f, r;
@@ -163,6 +170,86 @@ TEST(StageSolve, LongestRecordDecodedWhole) {
   cube q2 = turned({{0, 1}});
   EXPECT_FALSE(q2.solve(cm.get_remap(0, 1), 16, 0));
   EXPECT_EQ(q2.mv_n, 17);
+}
+
+bool same_cube(const cube& a, const cube& b) {
+  return list_of(a) == list_of(b) && same_stickers(a, b);
+}
+
+// The stage solve against the plain form on scrambles of up to 7 moves, under
+// every orientation, with pre-moves in the list and limits around the result.
+// Each case gets the records that solve it: the inverse scramble at the first
+// unsolved stage, followed by a turn of the plan's face 0 that leaves only the
+// last stage to do, and that turn's inverse as the last stage's record.
+TEST(StageSolve, MatchesPlainFormOnScrambles) {
+  hand_tables t;
+  std::mt19937_64 rng(5);
+  int stages_used[4] = {};
+  for (int i = 0; i < 3000; ++i) {
+    const int o = i % 24;
+    const int f0 = o / 4, f1 = cm.dir(f0, o % 4);
+    remap& r = cm.get_remap(f0, f1);
+    int plan_of[6];
+    for (int x = 0; x < 6; ++x) plan_of[r.fmap(x)] = x;
+
+    int len = 1 + static_cast<int>(rng() % 7);
+    int mf[8], mr[8];
+    random_moves(rng, len, mf, mr);
+    if (i % 3 == 0) {
+      // (3, 1), (0, u), (3, -1) in plan faces, perhaps one more turn of 0:
+      // the first two stages stay home, the third is not.
+      const int plan[4][2] = {{3, 1}, {0, mr[0]}, {3, -1}, {0, mr[1]}};
+      len = 3 + static_cast<int>(rng() % 2);
+      for (int k = 0; k < len; ++k) {
+        mf[k] = r.fmap(plan[k][0]);
+        mr[k] = plan[k][1];
+      }
+    }
+    cube x;
+    for (int k = 0; k < len; ++k) x.rot(mf[k], mr[k]);
+    int s0 = 0, ind0 = 0;
+    for (; s0 < 4; ++s0) {
+      ind0 = cube_idx(x, r).index(s0);
+      if (ind0 != 0) break;
+    }
+    if (s0 == 4) continue;  // solved under this orientation
+    ++stages_used[s0];
+
+    move_list rec;
+    for (int k = len - 1; k >= 0; --k) rec.emplace_back(plan_of[mf[k]], mr[k] == 2 ? 2 : -mr[k]);
+    const int te = (rng() % 3 == 0) ? 2 : (rng() % 2 ? 1 : -1);
+    int ind3 = 0;
+    if (s0 < 3 && rec.back().first != 0) {
+      rec.emplace_back(0, te);
+      cube y;
+      y.rot(r.fmap(0), te);
+      ind3 = cube_idx(y, r).index(3);
+    }
+    t.set(s0, ind0, rec);
+    if (ind3 != 0) t.set(3, ind3, {{0, te == 2 ? 2 : -te}});
+
+    // Pre-moves: real faces, some on the faces the records start with.
+    cube a = x;
+    const int npre = static_cast<int>(rng() % 5);
+    for (int k = 0; k < npre; ++k) {
+      const int f = (k == npre - 1 && rng() % 2) ? r.fmap(rec[0].first) : static_cast<int>(rng() % 6);
+      a.add_move(f, (rng() % 3 == 0) ? 2 : (rng() % 2 ? 1 : -1));
+    }
+    const int limits[] = {2147483647, a.mv_n + len - 1, a.mv_n + len, a.mv_n + len + 1, 0,
+                          static_cast<int>(rng() % 12)};
+    for (int limit : limits) {
+      for (int s : {0, 0, 1, 2, 3, 4}) {
+        if (s > s0 && s < 4) continue;  // the index needs the earlier stages home
+        cube p = a, q = a;
+        const bool want = stage_solve_ref(p, r, limit, s);
+        EXPECT_EQ(q.solve(r, limit, s), want) << i << " limit " << limit << " s " << s;
+        EXPECT_TRUE(same_cube(p, q)) << i << " limit " << limit << " s " << s;
+      }
+    }
+    t.clear(s0, ind0);
+    if (ind3 != 0) t.clear(3, ind3);
+  }
+  for (int s = 0; s < 4; ++s) EXPECT_GT(stages_used[s], 20) << s;
 }
 
 TEST(StageSolveDeathTest, AssertionTexts) {
