@@ -1,0 +1,87 @@
+// Solution quality of the search per time budget: seeded uniformly random
+// legal cubes, solved with cube::solve(t); prints per budget the mean and the
+// largest answer length, the mean processor time and the pre-move depth the
+// search reached (the depth of its last orientation step).
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cube/cube.h"
+#include "cube/search_hooks.h"
+#include "random_cube.h"
+#include "search_workload.h"
+
+namespace {
+
+int last_depth = 0;
+void probe(const cube& path, int, int) { last_depth = path.mv_n; }
+
+struct run {
+  int cubes;
+  int ms;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Mean answer length of the search per time budget"};
+  std::vector<std::string> specs = {"1000:0", "1000:10", "1000:75", "100:1000", "100:3000"};
+  uint64_t seed = 1;
+  app.add_option("--run", specs, "cubes:budget_ms, repeatable (default: the full set)");
+  app.add_option("--seed", seed, "seed of the random cubes");
+  CLI11_PARSE(app, argc, argv);
+
+  std::vector<run> runs;
+  for (const std::string& s : specs) {
+    run r{};
+    if (std::sscanf(s.c_str(), "%d:%d", &r.cubes, &r.ms) != 2 || r.cubes <= 0 || r.ms < 0) {
+      std::fprintf(stderr, "bad --run %s (want cubes:ms)\n", s.c_str());
+      return 2;
+    }
+    runs.push_back(r);
+  }
+
+  bind_tables();
+  kq7_search_probe = probe;
+  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::fflush(stdout);
+  for (const run& r : runs) {
+    // The same cubes for every budget with the same count.
+    std::mt19937_64 rng(seed);
+    long total = 0, cpu = 0, depth = 0;
+    int longest = 0, deepest = 0;
+    time_t shown = time(nullptr);
+    for (int i = 0; i < r.cubes; ++i) {
+      cube c = random_cube(rng);
+      const cube before = c;
+      const clock_t t0 = clock();
+      c.solve(r.ms);
+      cpu += clock() - t0;
+      cube check = before;
+      for (int k = 0; k < c.mv_n; ++k) check.rot(c.mv_f[k], c.mv_r[k]);
+      if (!check.is_solved()) {
+        std::fprintf(stderr, "cube %d at %d ms: the answer does not solve it\n", i, r.ms);
+        return 1;
+      }
+      total += c.mv_n;
+      if (c.mv_n > longest) longest = c.mv_n;
+      depth += last_depth;
+      if (last_depth > deepest) deepest = last_depth;
+      if (time(nullptr) - shown >= 5) {
+        shown = time(nullptr);
+        std::fprintf(stderr, "  %d ms: %d of %d cubes, mean %.2f\n", r.ms, i + 1, r.cubes,
+                     static_cast<double>(total) / (i + 1));
+      }
+    }
+    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d |\n", r.ms, r.cubes,
+                static_cast<double>(total) / r.cubes, longest,
+                1000.0 * static_cast<double>(cpu) / CLOCKS_PER_SEC / r.cubes,
+                static_cast<double>(depth) / r.cubes, deepest);
+    std::fflush(stdout);
+  }
+  return 0;
+}

@@ -1,0 +1,32 @@
+// Runs the benchmark's orientation steps a fixed number of times, for
+// instruction counts under valgrind --tool=callgrind
+// --toggle-collect='run_steps*' (only the steps are counted, not the set-up).
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "search_workload.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Orientation steps of the search, for instruction counts"};
+  bool plain = false;
+  bool with_clock = false;
+  int reps = 1;
+  int cubes = 20;
+  int groups = 20;
+  int skip = 262;
+  app.add_flag("--plain", plain, "use the plain stage solve of the tests");
+  app.add_flag("--clock", with_clock, "read the clock after every step, as the search does");
+  app.add_option("--reps", reps, "runs over the workload")->check(CLI::PositiveNumber);
+  app.add_option("--cubes", cubes, "random cubes in the workload")->check(CLI::PositiveNumber);
+  app.add_option("--groups", groups, "pre-move sequences per cube")->check(CLI::PositiveNumber);
+  app.add_option("--skip", skip, "pre-move sequences skipped first (262: start at depth 3)")
+      ->check(CLI::NonNegativeNumber);
+  CLI11_PARSE(app, argc, argv);
+
+  const auto w = record_steps(cubes, skip, groups, 1);
+  long total = 0;
+  for (int i = 0; i < reps; ++i) total += run_steps(w, plain, with_clock);
+  std::printf("%ld orientation steps (%d runs of %zu), checksum %ld\n", static_cast<long>(reps) * 24 * static_cast<long>(w.size()),
+              reps, w.size() * 24, total);
+  return 0;
+}

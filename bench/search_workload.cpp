@@ -1,0 +1,93 @@
+#include "search_workload.h"
+
+#include <ctime>
+#include <random>
+
+#include "cube/cube_map.h"
+#include "cube/search_hooks.h"
+#include "random_cube.h"
+#include "solver/mtab.h"
+#include "stage_solve_ref.h"
+
+namespace {
+
+const cube* cur_best = nullptr;
+std::vector<step_group>* out = nullptr;
+int skip_left = 0;
+int left = 0;
+int orient_no = 0;
+
+// Records the path at the first orientation of each sequence and the limit
+// (the best length so far) of every orientation.
+void probe(const cube& path, int, int) {
+  if (skip_left > 0) {
+    if (++orient_no == 24) {
+      orient_no = 0;
+      --skip_left;
+    }
+    return;
+  }
+  if (left <= 0) return;
+  if (orient_no == 0) {
+    out->push_back(step_group{});
+    out->back().path.take_stickers(path);
+    out->back().path.copy_moves(path);
+  }
+  out->back().limit[orient_no] = cur_best->mv_n;
+  if (++orient_no == 24) {
+    orient_no = 0;
+    --left;
+  }
+}
+
+long clock_reads = 0;
+long stop_after = 0;
+// Stands still until the wanted number of readings, then jumps past any deadline.
+clock_t counting_clock() { return ++clock_reads > stop_after ? clock_t{2000000000} : clock_t{0}; }
+
+}  // namespace
+
+void bind_tables() {
+  for (int s = 0; s < 4; ++s) mt[s].init(s);
+}
+
+std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t seed) {
+  bind_tables();
+  std::vector<step_group> w;
+  std::mt19937_64 rng(seed);
+  out = &w;
+  kq7_search_probe = probe;
+  kq7_clock = counting_clock;
+  for (int i = 0; i < cubes; ++i) {
+    cube c = random_cube(rng);
+    cur_best = &c;
+    skip_left = skip;
+    left = groups;
+    orient_no = 0;
+    clock_reads = 0;
+    stop_after = 1 + 24L * (skip + groups);
+    c.solve(1000);
+  }
+  kq7_search_probe = nullptr;
+  kq7_clock = clock;
+  return w;
+}
+
+long run_steps(const std::vector<step_group>& w, bool plain, bool with_clock) {
+  long total = 0;
+  cube work;
+  for (const step_group& g : w) {
+    int o = 0;
+    for (int f0 = 0; f0 < 6; ++f0) {
+      for (int k = 0; k < 4; ++k, ++o) {
+        remap& r = cm.get_remap(f0, cm.dir(f0, k));
+        work.take_stickers(g.path);
+        work.copy_moves(g.path);
+        const bool ok = plain ? stage_solve_ref(work, r, g.limit[o], 0) : work.solve(r, g.limit[o], 0);
+        if (ok) total += work.mv_n;
+        if (with_clock) total += clock() & 1;
+      }
+    }
+  }
+  return total;
+}

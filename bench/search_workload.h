@@ -1,0 +1,28 @@
+#pragma once
+// A fixed, seeded workload of orientation steps as the search takes them:
+// path cubes (scanned stickers turned by the pre-moves, the pre-moves in the
+// list) with the limit the search handed to each of the 24 orientations.
+#include <cstdint>
+#include <vector>
+
+#include "cube/cube.h"
+
+struct step_group {
+  cube path;
+  int limit[24];
+};
+
+// Binds the four built-in tables to mt.
+void bind_tables();
+
+// Runs the search on `cubes` seeded random cubes and records, for each, the
+// `groups` pre-move sequences that follow the first `skip` ones (24
+// orientation steps per sequence). skip = 262 starts at depth 3 (1 + 18 + 243
+// sequences before it), where the limits are those of a long search.
+std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t seed);
+
+// One orientation step per (group, orientation) with the search's limit:
+// refill the work cube from the path cube, then the stage solve (the plain
+// form when `plain`), reading the clock after it when `with_clock`.
+// Returns the total length of the successful results (keeps the work alive).
+long run_steps(const std::vector<step_group>& w, bool plain, bool with_clock);
