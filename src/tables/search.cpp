@@ -1,0 +1,481 @@
+#include "tables/search.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "cube/check.h"
+#include "solver/solve_map.h"
+#include "tables/pieces.h"
+
+namespace kq7t {
+
+namespace {
+
+bool starts_face0(int n, const uint8_t* mv) { return n > 0 && mv[0] / 3 == 0; }
+
+// ------------------------------------------------------- stages 0 and 1
+
+constexpr int raw_size = 24 * 24 * 24 * 24;
+
+// A block of one corner and three edges as one number: stage 0 (corner of
+// slot 7, edges 11, 10, 9) or stage 1 (corner 6, edges 8, 7, 6).
+inline int raw_id(int c, int e1, int e2, int e3) { return ((c * 24 + e1) * 24 + e2) * 24 + e3; }
+
+// Fewest moves that bring the block of corner slot k and edge slots
+// j, j-1, j-2 home, for every arrangement of its four pieces.
+std::vector<uint8_t> block_dist(int k, int j) {
+  const piece_moves& t = moves();
+  std::vector<uint8_t> dist(raw_size, 255);
+  std::vector<int> layer, next;
+  int home = raw_id(3 * k + 2, 2 * j + 1, 2 * j - 1, 2 * j - 3);
+  dist[home] = 0;
+  layer.push_back(home);
+  for (int d = 0; !layer.empty(); ++d) {
+    next.clear();
+    for (int x : layer) {
+      int c = x / 13824, e1 = x / 576 % 24, e2 = x / 24 % 24, e3 = x % 24;
+      for (int m = 0; m < n_moves; ++m) {
+        int y = raw_id(t.corner[m][c], t.edge[m][e1], t.edge[m][e2], t.edge[m][e3]);
+        if (dist[y] != 255) continue;
+        dist[y] = static_cast<uint8_t>(d + 1);
+        next.push_back(y);
+      }
+    }
+    layer.swap(next);
+  }
+  return dist;
+}
+
+// Depth-first search in move order under a distance bound: the first list
+// found at the smallest bound is the lexicographically first canonical
+// shortest one. The bound is the larger of the two block distances (stage 1
+// needs the stage 0 block back home as well).
+class block_search {
+ public:
+  block_search(const std::vector<uint8_t>& d0, const std::vector<uint8_t>* d1)
+      : d0_(d0), d1_(d1) {}
+
+  bool solve(const piece_state& p, solution& out) {
+    for (int bound = h(p); bound <= 16; ++bound)
+      if (dfs(p, bound, -1, out.mv)) {
+        out.n = static_cast<uint8_t>(bound);
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  int h(const piece_state& p) const {
+    int a = d0_[raw_id(p.c[7], p.e[11], p.e[10], p.e[9])];
+    if (!d1_) return a;
+    int b = (*d1_)[raw_id(p.c[6], p.e[8], p.e[7], p.e[6])];
+    return a > b ? a : b;
+  }
+
+  bool dfs(const piece_state& p, int left, int pf, uint8_t* out) {
+    int hh = h(p);
+    if (hh > left) return false;
+    if (left == 0) return true;
+    const piece_moves& t = moves();
+    for (int m = 0; m < n_moves; ++m) {
+      if (!may_follow(pf, m)) continue;
+      piece_state q = p;
+      q.c[7] = t.corner[m][p.c[7]];
+      q.c[6] = t.corner[m][p.c[6]];
+      for (int e = 6; e < 12; ++e) q.e[e] = t.edge[m][p.e[e]];
+      out[0] = static_cast<uint8_t>(m);
+      if (dfs(q, left - 1, m / 3, out + 1)) return true;
+    }
+    return false;
+  }
+
+  const std::vector<uint8_t>& d0_;
+  const std::vector<uint8_t>* d1_;
+};
+
+// Stage 0: every arrangement of its block, solved by the block distance
+// alone. Stage 1: every arrangement of its block with stage 0 home.
+std::vector<solution> solve_block_stage(int stage, const search_options& opt, progress& prog) {
+  std::vector<uint8_t> d0 = block_dist(7, 11);
+  std::vector<uint8_t> d1 = stage == 1 ? block_dist(6, 8) : std::vector<uint8_t>();
+  const std::vector<uint8_t>& own = stage == 0 ? d0 : d1;
+  std::vector<int> todo;
+  for (int x = 0; x < raw_size; ++x)
+    if (own[x] != 255 && own[x] != 0) todo.push_back(x);
+  prog.total = static_cast<long long>(todo.size());
+  std::vector<solution> out(rank_size(stage));
+  int n = std::max(1, opt.threads);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    block_search bs(d0, stage == 1 ? &d1 : nullptr);
+    for (size_t i; (i = next.fetch_add(256)) < todo.size();) {
+      for (size_t k = i; k < std::min(todo.size(), i + 256); ++k) {
+        int x = todo[k];
+        piece_state p = home_state();
+        int c = x / 13824, e1 = x / 576 % 24, e2 = x / 24 % 24, e3 = x % 24;
+        if (stage == 0) {
+          p.c[7] = static_cast<uint8_t>(c);
+          p.e[11] = static_cast<uint8_t>(e1);
+          p.e[10] = static_cast<uint8_t>(e2);
+          p.e[9] = static_cast<uint8_t>(e3);
+        } else {
+          p.c[6] = static_cast<uint8_t>(c);
+          p.e[8] = static_cast<uint8_t>(e1);
+          p.e[7] = static_cast<uint8_t>(e2);
+          p.e[6] = static_cast<uint8_t>(e3);
+        }
+        solution s;
+        bool found = bs.solve(p, s);
+        KQ7_ASSERT(found);
+        // Each worker writes its own ranks only.
+        out[rank_of(stage, p)] = s;
+      }
+      prog.done += 256;
+    }
+  };
+  std::vector<std::thread> th;
+  for (int k = 1; k < n; ++k) th.emplace_back(work);
+  work();
+  for (auto& t : th) t.join();
+  return out;
+}
+
+// ---------------------------------------------------------- stages 1 to 3
+
+// One canonical sequence with the locations of the earlier stages' pieces
+// after it (the key), 5 bits per piece. The moves are 5 bits each from bit 0,
+// the length in bits 60 to 63.
+struct entry {
+  uint64_t key;
+  uint64_t seq;
+};
+
+inline int seq_len(uint64_t q) { return static_cast<int>(q >> 60); }
+inline int seq_move(uint64_t q, int i) { return static_cast<int>((q >> (5 * i)) & 31); }
+
+struct join_params {
+  int stage;
+  int min_len, max_len;  // lengths of the sequences stored
+  bool ufree;            // skip sequences whose first axis run turns face 0
+  int parts;             // partitions by the code of the corner of slot 7
+  bool long_only;        // pairs of an 8-move b with a 7- or 8-move a
+  int b_skip_faces;      // b never starts with a turn of these faces (bit mask)
+};
+
+// Fewest moves that bring a corner from one code to another.
+struct corner_dist {
+  uint8_t d[24][24];
+  corner_dist() {
+    const piece_moves& t = moves();
+    for (int a = 0; a < 24; ++a) {
+      for (int b = 0; b < 24; ++b) d[a][b] = 255;
+      d[a][a] = 0;
+      for (int k = 0; k < 8; ++k)
+        for (int b = 0; b < 24; ++b)
+          if (d[a][b] == k)
+            for (int m = 0; m < n_moves; ++m)
+              if (d[a][t.corner[m][b]] == 255) d[a][t.corner[m][b]] = static_cast<uint8_t>(k + 1);
+    }
+  }
+};
+
+int part_of(int code, int parts) { return code * parts / 24; }
+
+// Depth-first enumeration of canonical sequences that end with the corner
+// of slot 7 in one partition.
+class enumerator {
+ public:
+  enumerator(const join_params& jp, int part, std::vector<entry>& out) : jp_(jp), out_(out) {
+    static const corner_dist cd;
+    for (int c = 0; c < 24; ++c) {
+      need_[c] = 255;
+      for (int x = 0; x < 24; ++x)
+        if (part_of(x, jp.parts) == part) need_[c] = std::min(need_[c], cd.d[c][x]);
+      in_part_[c] = part_of(c, jp.parts) == part;
+    }
+    nc_ = 8 - sm.cn[jp.stage];
+    ne_ = 12 - sm.en[jp.stage];
+    for (int i = 0; i < nc_; ++i) c_[0][i] = static_cast<uint8_t>(3 * (7 - i) + 2);
+    for (int i = 0; i < ne_; ++i) e_[0][i] = static_cast<uint8_t>(2 * (11 - i) + 1);
+  }
+
+  void run() { rec(0, -1, 0); }
+
+ private:
+  void emit(int depth, uint64_t seq) {
+    uint64_t key = 0;
+    for (int i = 0; i < nc_; ++i) key = key << 5 | c_[depth][i];
+    for (int i = 0; i < ne_; ++i) key = key << 5 | e_[depth][i];
+    out_.push_back({key, seq | static_cast<uint64_t>(depth) << 60});
+  }
+
+  void rec(int depth, int pf, uint64_t seq) {
+    if (depth >= jp_.min_len && in_part_[c_[depth][0]]) emit(depth, seq);
+    if (depth == jp_.max_len) return;
+    const piece_moves& t = moves();
+    int left = jp_.max_len - depth - 1;
+    for (int m = 0; m < n_moves; ++m) {
+      if (!may_follow(pf, m)) continue;
+      if (jp_.ufree && m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2))) continue;
+      uint8_t c0 = t.corner[m][c_[depth][0]];
+      if (need_[c0] > left) continue;
+      c_[depth + 1][0] = c0;
+      for (int i = 1; i < nc_; ++i) c_[depth + 1][i] = t.corner[m][c_[depth][i]];
+      for (int i = 0; i < ne_; ++i) e_[depth + 1][i] = t.edge[m][e_[depth][i]];
+      rec(depth + 1, m / 3, seq | static_cast<uint64_t>(m) << (5 * depth));
+    }
+  }
+
+  const join_params& jp_;
+  std::vector<entry>& out_;
+  uint8_t need_[24];
+  bool in_part_[24];
+  int nc_, ne_;
+  uint8_t c_[13][4];
+  uint8_t e_[13][8];
+};
+
+// The position that "a, then the inverse of b" reaches, as a rank, and the
+// move list b followed by the inverse of a that solves it.
+class pair_solver {
+ public:
+  explicit pair_solver(int stage) : s_(stage) {
+    for (int k = sm.cn[s_ + 1]; k < sm.cn[s_]; ++k) cs_[nc_++] = k;
+    for (int k = sm.en[s_ + 1]; k < sm.en[s_]; ++k) es_[ne_++] = k;
+    home_rank_ = rank_of(s_, home_state());
+  }
+
+  int home_rank() const { return home_rank_; }
+
+  // Builds w = b, inverse(a) and returns the rank of the position it solves.
+  int position(uint64_t b, uint64_t a, uint8_t* w, int& n) {
+    int lb = seq_len(b), la = seq_len(a);
+    n = lb + la;
+    for (int i = 0; i < lb; ++i) w[i] = static_cast<uint8_t>(seq_move(b, i));
+    for (int i = 0; i < la; ++i) w[lb + i] = static_cast<uint8_t>(inverse_move(seq_move(a, la - 1 - i)));
+    const piece_moves& t = moves();
+    piece_state p = home_state();
+    for (int k = n - 1; k >= 0; --k) {
+      int m = inverse_move(w[k]);
+      for (int i = 0; i < nc_; ++i) p.c[cs_[i]] = t.corner[m][p.c[cs_[i]]];
+      for (int i = 0; i < ne_; ++i) p.e[es_[i]] = t.edge[m][p.e[es_[i]]];
+    }
+    return rank_of(s_, p);
+  }
+
+ private:
+  int s_;
+  int cs_[3], es_[3];
+  int nc_ = 0, ne_ = 0;
+  int home_rank_;
+};
+
+struct join_state {
+  std::vector<solution> best;   // per rank
+  std::vector<solution> best2;  // stage 3: best whose first move turns face 2
+};
+
+void offer(int stage, join_state& st, int r, int n, const uint8_t* w) {
+  if (better(stage, n, w, st.best[r])) {
+    st.best[r].n = static_cast<uint8_t>(n);
+    std::memcpy(st.best[r].mv, w, n);
+  }
+  if (stage == 3 && n > 0 && w[0] / 3 == 2 && better(stage, n, w, st.best2[r])) {
+    st.best2[r].n = static_cast<uint8_t>(n);
+    std::memcpy(st.best2[r].mv, w, n);
+  }
+}
+
+// Pairs of sequences with equal keys within one partition.
+void join_part(const join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st) {
+  std::vector<entry> es;
+  enumerator(jp, part, es).run();
+  std::sort(es.begin(), es.end(), [](const entry& x, const entry& y) {
+    return x.key != y.key ? x.key < y.key : x.seq < y.seq;
+  });
+  pair_solver ps(jp.stage);
+  uint8_t w[24];
+  size_t i = 0;
+  while (i < es.size()) {
+    size_t j = i + 1;
+    while (j < es.size() && es[j].key == es[i].key) ++j;
+    for (size_t x = i; x < j; ++x) {
+      int lb = seq_len(es[x].seq);
+      if (jp.long_only && lb != 8) continue;
+      if (lb > 0 && (jp.b_skip_faces >> (seq_move(es[x].seq, 0) / 3) & 1)) continue;
+      for (size_t y = i; y < j; ++y) {
+        if (x == y) continue;
+        int la = seq_len(es[y].seq);
+        if (la > lb || la + 1 < lb) continue;
+        int n;
+        int r = ps.position(es[x].seq, es[y].seq, w, n);
+        if (r == ps.home_rank()) continue;
+        if (skip && (*skip)[r]) continue;
+        if (st.best[r].n != 255 && n > st.best[r].n) continue;
+        if (!normalize(n, w)) continue;
+        offer(jp.stage, st, r, n, w);
+      }
+    }
+    i = j;
+  }
+}
+
+void merge_into(int stage, join_state& to, const join_state& from) {
+  for (size_t r = 0; r < to.best.size(); ++r) {
+    const solution& b = from.best[r];
+    if (b.n != 255 && better(stage, b.n, b.mv, to.best[r])) to.best[r] = b;
+    if (stage == 3) {
+      const solution& c = from.best2[r];
+      if (c.n != 255 && better(stage, c.n, c.mv, to.best2[r])) to.best2[r] = c;
+    }
+  }
+}
+
+// Runs the partitions on the worker threads; every thread keeps its own
+// best lists, merged afterwards, so the result does not depend on which
+// thread took which partition.
+void run_join(const join_params& jp, const search_options& opt, const std::vector<uint8_t>* skip,
+              join_state& st, progress& prog) {
+  int n = std::max(1, std::min(opt.threads, jp.parts));
+  std::vector<join_state> local(n);
+  for (auto& l : local) {
+    l.best = st.best;
+    l.best2 = st.best2;
+  }
+  std::atomic<int> next{0};
+  auto work = [&](int k) {
+    for (int p; (p = next++) < jp.parts;) {
+      join_part(jp, p, skip, local[k]);
+      ++prog.done;
+    }
+  };
+  std::vector<std::thread> th;
+  for (int k = 1; k < n; ++k) th.emplace_back(work, k);
+  work(0);
+  for (auto& t : th) t.join();
+  for (auto& l : local) merge_into(jp.stage, st, l);
+}
+
+// Stage 3 joins only sequences whose first and last axis runs leave face 0
+// alone. A shortest list that starts with a turn U of face 0 and ends with a
+// turn V of face 0 is U, w, V with w such a list for the position "V, the
+// position, U"; this pass adds those lists.
+void add_face0_ends(join_state& st, std::vector<solution>& out) {
+  out = st.best;
+  int home = rank_of(3, home_state());
+  uint8_t w[20];
+  for (size_t r = 0; r < st.best.size(); ++r) {
+    for (int which = 0; which < 2; ++which) {
+      const solution& mid = which == 0 ? st.best[r] : st.best2[r];
+      if (mid.n == 255) continue;
+      for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+          if (i == 0 && j == 0) continue;
+          int n = 0;
+          if (mid.n == 0) {
+            int q = (i + j) % 4;
+            if (q == 0) continue;
+            w[n++] = static_cast<uint8_t>(q - 1);
+          } else {
+            if (i) w[n++] = static_cast<uint8_t>(i - 1);
+            std::memcpy(w + n, mid.mv, mid.n);
+            n += mid.n;
+            if (j) w[n++] = static_cast<uint8_t>(j - 1);
+          }
+          if (!normalize(n, w)) continue;
+          int u = rank_of(3, position_solved_by(n, w));
+          if (u == home) continue;
+          if (better(3, n, w, out[u])) {
+            out[u].n = static_cast<uint8_t>(n);
+            std::memcpy(out[u].mv, w, n);
+          }
+        }
+      }
+    }
+  }
+  out[home] = solution();
+}
+
+// Adds the lists that start with a turn y of a face in the mask: y followed
+// by the list of the position "the position, then y", which keeps the
+// earlier stages home when y leaves them alone. Positions are taken in order
+// of length, so every list used is final.
+void add_prefix_turns(int stage, std::vector<solution>& best, int mask) {
+  int home = rank_of(stage, home_state());
+  best[home].n = 0;
+  uint8_t w[20];
+  for (int len = 0; len < 17; ++len) {
+    std::vector<int> level;
+    for (size_t r = 0; r < best.size(); ++r)
+      if (best[r].n == len) level.push_back(static_cast<int>(r));
+    for (int r : level) {
+      piece_state v = position_solved_by(best[r].n, best[r].mv);
+      for (int y = 0; y < n_moves; ++y) {
+        if (!(mask >> (y / 3) & 1)) continue;
+        piece_state u = v;
+        apply(u, inverse_move(y));
+        w[0] = static_cast<uint8_t>(y);
+        std::memcpy(w + 1, best[r].mv, best[r].n);
+        int n = best[r].n + 1;
+        if (!normalize(n, w)) continue;
+        int ru = rank_of(stage, u);
+        if (ru != home && better(stage, n, w, best[ru])) {
+          best[ru].n = static_cast<uint8_t>(n);
+          std::memcpy(best[ru].mv, w, n);
+        }
+      }
+    }
+  }
+  best[home] = solution();
+}
+
+}  // namespace
+
+bool better(int stage, int n, const uint8_t* mv, const solution& cur) {
+  if (cur.n == 255) return true;
+  if (n != cur.n) return n < cur.n;
+  if (stage == 3) {
+    bool a = starts_face0(n, mv), b = starts_face0(cur.n, cur.mv);
+    if (a != b) return b;
+  }
+  return std::memcmp(mv, cur.mv, n) < 0;
+}
+
+std::vector<solution> solve_stage(int stage, const search_options& opt, progress& prog) {
+  KQ7_ASSERT(0 <= stage && stage < 4);
+  if (stage == 0) return solve_block_stage(stage, opt, prog);
+  join_state st;
+  st.best.assign(rank_size(stage), solution());
+  if (stage == 3) st.best2.assign(rank_size(stage), solution());
+  if (stage < 3) {
+    // Faces 0, 3 and 5 leave the stage 0 block home, face 0 also the stage 1
+    // block; lists that start with them come from the prefix pass, which
+    // keeps the groups of equal keys small.
+    int skip = stage == 1 ? 1 << 0 | 1 << 3 | 1 << 5 : 1 << 0;
+    join_params jp{stage, 0, stage == 1 ? 5 : 6, false, 1, false, skip};
+    prog.total = jp.parts;
+    run_join(jp, opt, nullptr, st, prog);
+    if (skip) add_prefix_turns(stage, st.best, skip);
+    int home = rank_of(stage, home_state());
+    st.best[home] = solution();
+    return st.best;
+  }
+  // Lists of up to 14 moves: halves of up to 7 moves.
+  join_params a{3, 0, 7, true, 4, false, 0};
+  // Lists of 15 and 16 moves: an 8-move half with a 7- or 8-move half, for
+  // the positions that the first join left open.
+  join_params b{3, 7, 8, true, 24, true, 0};
+  prog.total = a.parts + b.parts;
+  st.best[rank_of(3, home_state())].n = 0;
+  run_join(a, opt, nullptr, st, prog);
+  std::vector<uint8_t> found(st.best.size());
+  for (size_t r = 0; r < st.best.size(); ++r) found[r] = st.best[r].n != 255;
+  run_join(b, opt, &found, st, prog);
+  std::vector<solution> out;
+  add_face0_ends(st, out);
+  return out;
+}
+
+}  // namespace kq7t
