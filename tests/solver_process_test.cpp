@@ -248,12 +248,15 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   const int nice_after_solve = nice_of(vm);
 
   // A ping between two solves touches neither the data file nor the priority.
-  ASSERT_EQ(setpriority(PRIO_PROCESS, vm, mark), 0);
+  // Without privilege the solver could not restore 0, and the mark cannot be
+  // set back either: the ping must then leave 19 alone.
+  setpriority(PRIO_PROCESS, vm, mark);
+  const int nice_before_ping = nice_of(vm);
   const auto answer_time = fs::last_write_time(robot.dat_path());
   EXPECT_EQ(exchange(2), 1);
   EXPECT_EQ(dir.read(dat_fname), answer4);
   EXPECT_EQ(fs::last_write_time(robot.dat_path()), answer_time);
-  EXPECT_EQ(nice_of(vm), mark);
+  EXPECT_EQ(nice_of(vm), nice_before_ping);
 
   // Command 6 is served exactly like 4.
   robot.write_scan(scan);
