@@ -16,7 +16,7 @@
 #include "colour/scan_data.h"
 #include "cube/cube.h"
 #include "host/classify_scan.h"
-#include "host/solve_request.h"
+#include "solver/mtab.h"
 #include "random_cube.h"
 #include "sensor_model.h"
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::perror("kq7recog");
     return 2;
   }
-  prepare_solve_request();
+  for (int s = 0; s < 4; ++s) mt[s].init(s);  // the arrangement check reads the tables
 
   std::fprintf(report, "%d random cubes per row, seed %llu, random colour per face\n\n", n_cubes, seed);
   std::fprintf(report,

@@ -11,7 +11,7 @@
 #include "colour/scan_data.h"
 #include "cube/cube.h"
 #include "host/classify_scan.h"
-#include "host/solve_request.h"
+#include "solver/mtab.h"
 #include "random_cube.h"
 #include "sensor_model.h"
 
@@ -59,9 +59,7 @@ bool same_stickers(const cube& a, const cube& b) {
 class ClassifyScan : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    testing::internal::CaptureStdout();
-    prepare_solve_request();
-    testing::internal::GetCapturedStdout();
+    for (int s = 0; s < 4; ++s) mt[s].init(s);  // the arrangement check reads the tables
   }
 };
 
