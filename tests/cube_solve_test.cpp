@@ -252,6 +252,49 @@ TEST(StageSolve, MatchesPlainFormOnScrambles) {
   for (int s = 0; s < 4; ++s) EXPECT_GT(stages_used[s], 20) << s;
 }
 
+// The stage solve against the plain form on the built-in tables: random legal
+// cubes (some with the first stages home, started at a later stage), random
+// pre-moves in the list and in the stickers, every orientation, limits below,
+// at and above the result.
+TEST(StageSolve, MatchesPlainFormOnBuiltInTables) {
+  for (int s = 0; s < 4; ++s) mt[s].init(s);
+  std::mt19937_64 rng(17);
+  long compared = 0, failed_limit = 0;
+  for (int i = 0; i < 500; ++i) {
+    const int home = i % 5 == 4 ? static_cast<int>(rng() % 4) : 0;
+    cube a = random_cube(rng, home);
+    const int npre = home ? 0 : static_cast<int>(rng() % 4);
+    int pf[4], pr[4];
+    random_moves(rng, npre, pf, pr);
+    for (int k = 0; k < npre; ++k) {
+      a.rot(pf[k], pr[k]);
+      a.add_move(pf[k], pr[k]);
+    }
+    for (int o = 0; o < 24; ++o) {
+      remap& r = cm.get_remap(o / 4, cm.dir(o / 4, o % 4));
+      cube full = a;
+      ASSERT_TRUE(stage_solve_ref(full, r, 2147483647, 0));
+      const int len = full.mv_n;
+      const int limits[] = {2147483647, len, len - 1, len - 5, static_cast<int>(rng() % 40), 0};
+      for (int limit : limits) {
+        // A later start needs the earlier stages home, which random_cube
+        // gives under the identity orientation (0, 1) only.
+        const int last_start = (o / 4 == 0 && cm.dir(0, o % 4) == 1) ? home : 0;
+        for (int s = 0; s <= last_start; ++s) {
+          cube p = a, q = a;
+          const bool want = stage_solve_ref(p, r, limit, s);
+          EXPECT_EQ(q.solve(r, limit, s), want) << i << " " << o << " " << limit << " " << s;
+          EXPECT_TRUE(same_cube(p, q)) << i << " " << o << " " << limit << " " << s;
+          ++compared;
+          failed_limit += !want;
+        }
+      }
+    }
+  }
+  EXPECT_GT(failed_limit, compared / 5);  // both outcomes are well covered
+  EXPECT_GT(compared - failed_limit, compared / 5);
+}
+
 TEST(StageSolveDeathTest, AssertionTexts) {
   const death_case cases[] = {
       {"empty record for a nonzero index",
