@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   int n_cubes = 1000;
   unsigned long long seed = 1;
   std::string palette_file;
-  std::vector<double> brightness = {0.05, 0.1, 0.25, 0.5, 1, 2, 4, 16, 64, 136, 200};
+  std::vector<double> brightness = {0.1, 0.25, 0.5, 0.75, 1, 1.5, 2, 2.5, 4, 16, 64, 136};
   app.add_option("--cubes", n_cubes, "random cubes per noise level and brightness")->check(CLI::PositiveNumber);
   app.add_option("--seed", seed, "seed of the cubes and the sensor");
   app.add_option("--palette", palette_file, "palette file: lines \"<colour> <r> <g> <b>\"");
