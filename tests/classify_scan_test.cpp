@@ -131,4 +131,18 @@ TEST_F(ClassifyScan, NoLegalPiecesLeavesAttempt23) {
   EXPECT_TRUE(same_stickers(c, again));
 }
 
+TEST_F(ClassifyScan, UniformReadingsAreReadAsASolvedCube) {
+  // All 54 readings alike (a blank or saturated scan): every sort keeps the
+  // starting order, which groups the facelets face by face, so the scan is
+  // taken for a solved cube at attempt 0. No division by zero, no overflow.
+  for (int v : {0, 1, 150, 32767}) {
+    for (int i = 0; i < n_facelets; ++i) r[i] = g[i] = b[i] = v;
+    cube c;
+    const run res = classify(c);
+    EXPECT_TRUE(res.o.accepted) << v;
+    EXPECT_EQ(res.o.attempt, 0) << v;
+    EXPECT_TRUE(c.is_solved()) << v;
+  }
+}
+
 }  // namespace
