@@ -2,11 +2,12 @@
 // one index, one table record, its moves appended (merging) and applied.
 //
 // This is the inner step of the search (24 calls per pre-move sequence), so it
-// avoids what a plain transcription repeats. The pieces are located once per
-// call, not once per stage, and then followed through the stage moves by small
-// code tables; the stickers are turned as one 64-bit word per face. Every
-// result (return value, move list, stickers) is that of the plain form: scan
-// the stickers into a cube_idx per stage, decode with mtab, turn with rot.
+// avoids what a plain transcription repeats: the sticker offsets of every
+// slot under every orientation are computed once, each stage scans only the
+// slots its pieces can be in, the stickers are turned as one 64-bit word per
+// face, and moves are appended without the geometry's checked accessors.
+// Every result (return value, move list, stickers) is that of the plain form:
+// a cube_idx per stage, mtab's decoder, add_move and rot.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@ struct orient_tab {
   unsigned char ckey[8];
   unsigned char ekey[12];
   unsigned char face[6];
+  unsigned char rmove[18];  // real move of each plan move
+  unsigned char rface[18];  // its face
 };
 
 // A turn of one face in word operations: the own word rotates, and the strip
@@ -54,15 +57,23 @@ struct turn_tab {
 struct solve_tabs {
   orient_tab o[6][6];  // as cm.rm: filled for neighbouring faces
   turn_tab turn[18];
-  // Location code of a piece after a move; codes outside 0..23 stay no_piece.
-  unsigned char cmove[18][no_piece + 1];
-  unsigned char emove[18][no_piece + 1];
+  unsigned char axis[6];  // the lower face of the opposite pair
+  signed char turn_of[18];
+  // The move that a 4-bit record code v gives after move p (end for v = 15):
+  // its face is v / 3, counted among the five faces other than p's.
+  unsigned char next[18][16];
 };
+
+constexpr unsigned char end_of_record = 255;
 
 constexpr int turn_of[3] = {1, 2, -1};
 
 void fill_orient(orient_tab& o, const remap& r) {
   for (int x = 0; x < 6; ++x) o.face[x] = static_cast<unsigned char>(r.fmap(x));
+  for (int m = 0; m < 18; ++m) {
+    o.rface[m] = o.face[m / 3];
+    o.rmove[m] = static_cast<unsigned char>(3 * o.face[m / 3] + m % 3);
+  }
   for (int i = 0; i < KQ7_CORNERS; ++i) {
     const int f[3] = {r.fmap(sm.cp0[i]), r.fmap(sm.cp1[i]), r.fmap(sm.cp2[i])};
     for (int u = 0; u < 3; ++u)
@@ -96,47 +107,6 @@ void fill_turn(turn_tab& t, int f, int quarters) {
   }
 }
 
-// Where each sticker goes under a move of the identity orientation, read off
-// cube::rot on a cube whose stickers are numbered.
-void sticker_targets(int m, int* where) {
-  cube lab;
-  for (int q = 0; q < 48; ++q) lab.sticker[q / 8][q % 8] = static_cast<unsigned char>(q);
-  lab.rot(m / 3, turn_of[m % 3]);
-  for (int q = 0; q < 48; ++q) where[lab.sticker[q / 8][q % 8]] = q;
-}
-
-void fill_code_moves(solve_tabs& t) {
-  orient_tab id;
-  fill_orient(id, cm.get_remap(0, 1));
-  // Slot and sticker index of every corner and edge sticker offset.
-  int cslot[48], cidx[48], eslot[48], eidx[48];
-  for (int i = 0; i < KQ7_CORNERS; ++i)
-    for (int u = 0; u < 3; ++u) {
-      cslot[id.cpos[i][u]] = i;
-      cidx[id.cpos[i][u]] = u;
-    }
-  for (int i = 0; i < KQ7_EDGES; ++i)
-    for (int u = 0; u < 2; ++u) {
-      eslot[id.epos[i][u]] = i;
-      eidx[id.epos[i][u]] = u;
-    }
-  for (int m = 0; m < 18; ++m) {
-    int where[48];
-    sticker_targets(m, where);
-    for (int c = 0; c <= no_piece; ++c) t.cmove[m][c] = t.emove[m][c] = no_piece;
-    // Corner code 3 * slot + o: the piece's first value lies on sticker 2 - o.
-    for (int c = 0; c < 24; ++c) {
-      const int q = where[id.cpos[c / 3][2 - c % 3]];
-      t.cmove[m][c] = static_cast<unsigned char>(3 * cslot[q] + 2 - cidx[q]);
-    }
-    // Edge code 2 * slot + o: the first value lies on sticker 1 - o.
-    for (int c = 0; c < 24; ++c) {
-      const int q = where[id.epos[c / 2][1 - c % 2]];
-      t.emove[m][c] = static_cast<unsigned char>(2 * eslot[q] + 1 - eidx[q]);
-    }
-  }
-}
-
 solve_tabs build_tabs() {
   solve_tabs t;
   for (int f0 = 0; f0 < 6; ++f0)
@@ -145,7 +115,19 @@ solve_tabs build_tabs() {
       if (cm.adjacent(f0, f1)) fill_orient(t.o[f0][f1], cm.get_remap(f0, f1));
     }
   for (int m = 0; m < 18; ++m) fill_turn(t.turn[m], m / 3, m % 3 == 2 ? 3 : m % 3 + 1);
-  fill_code_moves(t);
+  for (int m = 0; m < 18; ++m) {
+    t.turn_of[m] = static_cast<signed char>(turn_of[m % 3]);
+    for (int v = 0; v < 16; ++v) {
+      const int g = v / 3;
+      const int f = g >= m / 3 ? g + 1 : g;
+      t.next[m][v] = v == 15 ? end_of_record : static_cast<unsigned char>(3 * f + v % 3);
+    }
+  }
+  for (int f = 0; f < 6; ++f) {
+    t.axis[f] = static_cast<unsigned char>(f);
+    for (int g = 0; g < f; ++g)
+      if (!cm.adjacent(f, g)) t.axis[f] = static_cast<unsigned char>(g);
+  }
   return t;
 }
 
@@ -163,6 +145,63 @@ void turn_words(uint64_t* w, const turn_tab& t) {
     w[t.nb[k]] &= ~t.mask[k];
   }
   for (int k = 0; k < 4; ++k) w[t.nb[t.to[k]]] |= std::rotl(strip[k], t.rot[k]);
+}
+
+// Location codes of the pieces of stage s. With the earlier stages home they
+// lie in the slots below the stage's highest ones, so only those are scanned;
+// a piece not found there gets no_piece and fails its digit check, as it would
+// in a full scan.
+void locate(const unsigned char* st, const orient_tab& o, int s, unsigned char* pc, unsigned char* pe) {
+  unsigned char cc[36], ec[36];
+  std::memset(cc, no_piece, sizeof cc);
+  std::memset(ec, no_piece, sizeof ec);
+  const int chi = sm.cn[s], ehi = sm.en[s];
+  for (int i = 0; i < chi; ++i) {
+    const int a = st[o.cpos[i][0]], b = st[o.cpos[i][1]], c = st[o.cpos[i][2]];
+    cc[6 * a + b] = static_cast<unsigned char>(3 * i + 2);
+    cc[6 * b + c] = static_cast<unsigned char>(3 * i + 1);
+    cc[6 * c + a] = static_cast<unsigned char>(3 * i);
+  }
+  for (int i = 0; i < ehi; ++i) {
+    const int a = st[o.epos[i][0]], b = st[o.epos[i][1]];
+    ec[6 * a + b] = static_cast<unsigned char>(2 * i + 1);
+    ec[6 * b + a] = static_cast<unsigned char>(2 * i);
+  }
+  for (int k = sm.cn[s + 1]; k < chi; ++k) pc[k] = cc[o.ckey[k]];
+  for (int k = sm.en[s + 1]; k < ehi; ++k) pe[k] = ec[o.ekey[k]];
+}
+
+// Appends (f, r) to the list with merging, as cube::add_move does: a move on
+// f further back merges when only moves on f's axis lie between.
+inline void append_move(cube& c, const unsigned char* axis, int f, int r) {
+  const int n = c.mv_n;
+  if (n == 0 || axis[c.mv_f[n - 1]] != axis[f]) {
+    // The usual case: the last move turns a neighbouring face.
+    KQ7_ASSERT(n < cube::max_moves);
+    c.mv_f[n] = f;
+    c.mv_r[n] = r;
+    c.mv_n = n + 1;
+    return;
+  }
+  int k = n - 1;
+  while (k >= 0 && c.mv_f[k] != f && axis[c.mv_f[k]] == axis[f]) --k;
+  if (k < 0 || c.mv_f[k] != f) {
+    KQ7_ASSERT(n < cube::max_moves);
+    c.mv_f[n] = f;
+    c.mv_r[n] = r;
+    c.mv_n = n + 1;
+    return;
+  }
+  const int t = ((c.mv_r[k] + r + 1) & 3) - 1;
+  if (t != 0) {
+    c.mv_r[k] = t;
+    return;
+  }
+  for (int i = k; i + 1 < n; ++i) {
+    c.mv_f[i] = c.mv_f[i + 1];
+    c.mv_r[i] = c.mv_r[i + 1];
+  }
+  c.mv_n = n - 1;
 }
 
 // The stage index from the location codes of the plan pieces: each digit
@@ -218,19 +257,21 @@ int decode_record(int s, int i, unsigned char (&mv)[17]) {
   const unsigned char* rec = data + rs * (i - 1);
   const int b = rec[0];
   if (b == 255) KQ7_ASSERT(false);  // the tables hold no empty record
-  int f = b / 3;
+  const int f = b / 3;
   KQ7_ASSERT(KQ7_FACE_OK(f));
-  mv[0] = static_cast<unsigned char>(b);
+  const auto& next = tabs().next;
+  int p = b;
+  mv[0] = static_cast<unsigned char>(p);
   int n = 1;
-  while (n < 2 * rs - 1) {
-    const int byte = rec[(n + 1) / 2];
-    const int v = (n & 1) ? (byte & 15) : (byte >> 4);
-    if (v == 15) break;
-    // Five face choices: the previous move's face is skipped.
-    const int g = v / 3;
-    f = g >= f ? g + 1 : g;
-    mv[n] = static_cast<unsigned char>(3 * f + v % 3);
-    ++n;
+  // Byte j holds moves 2j - 1 (low half) and 2j (high half).
+  for (int j = 1; j < rs; ++j) {
+    const int byte = rec[j];
+    p = next[p][byte & 15];
+    if (p == end_of_record) break;
+    mv[n++] = static_cast<unsigned char>(p);
+    p = next[p][byte >> 4];
+    if (p == end_of_record) break;
+    mv[n++] = static_cast<unsigned char>(p);
   }
   return n;
 }
@@ -256,53 +297,26 @@ bool cube::solve(remap& r, int limit, int s) {
     o = &own;
   }
 
-  // Locate every piece once: the location code of the piece showing a then b.
-  const unsigned char* st = &sticker[0][0];
-  unsigned char cc[36], ec[36];
-  std::memset(cc, no_piece, sizeof cc);
-  std::memset(ec, no_piece, sizeof ec);
-  for (int i = 0; i < KQ7_CORNERS; ++i) {
-    const int a = st[o->cpos[i][0]], b = st[o->cpos[i][1]], c = st[o->cpos[i][2]];
-    cc[6 * a + b] = static_cast<unsigned char>(3 * i + 2);
-    cc[6 * b + c] = static_cast<unsigned char>(3 * i + 1);
-    cc[6 * c + a] = static_cast<unsigned char>(3 * i);
-  }
-  for (int i = 0; i < KQ7_EDGES; ++i) {
-    const int a = st[o->epos[i][0]], b = st[o->epos[i][1]];
-    ec[6 * a + b] = static_cast<unsigned char>(2 * i + 1);
-    ec[6 * b + a] = static_cast<unsigned char>(2 * i);
-  }
-  // Codes of the plan pieces (slot 0 belongs to no stage).
-  unsigned char pc[KQ7_CORNERS], pe[KQ7_EDGES];
-  for (int k = 1; k < KQ7_CORNERS; ++k) pc[k] = cc[o->ckey[k]];
-  for (int k = 1; k < KQ7_EDGES; ++k) pe[k] = ec[o->ekey[k]];
-
   uint64_t w[6];
   std::memcpy(w, sticker, sizeof w);
+  const unsigned char* st = reinterpret_cast<const unsigned char*>(w);
+  unsigned char pc[KQ7_CORNERS], pe[KQ7_EDGES];
   bool ok = true;
   for (; s < 4; ++s) {
+    locate(st, *o, s, pc, pe);
     const int ind = stage_index(s, pc, pe);
     if (ind == 0) continue;  // stage already home: nothing appended, no limit test
 
     unsigned char mv[17];
     const int n = decode_record(s, ind, mv);
     // Plan faces to real faces; a turn keeps its sense under a whole-cube rotation.
-    for (int k = 0; k < n; ++k) add_move(o->face[mv[k] / 3], turn_of[mv[k] % 3]);
+    for (int k = 0; k < n; ++k) append_move(*this, T.axis, o->rface[mv[k]], T.turn_of[mv[k]]);
     if (mv_n > limit) {
       ok = false;
       break;
     }
     if (s == 3) break;  // the last stage's moves are recorded, never applied
-
-    // Turn the stickers and follow the pieces of the later stages, which lie
-    // in the slots below those of stage s + 1 and up.
-    const int ncl = sm.cn[s + 1], nel = sm.en[s + 1];
-    for (int k = 0; k < n; ++k) {
-      const int m = mv[k];
-      turn_words(w, T.turn[3 * o->face[m / 3] + m % 3]);
-      for (int j = 1; j < ncl; ++j) pc[j] = T.cmove[m][pc[j]];
-      for (int j = 1; j < nel; ++j) pe[j] = T.emove[m][pe[j]];
-    }
+    for (int k = 0; k < n; ++k) turn_words(w, T.turn[o->rmove[mv[k]]]);
   }
   std::memcpy(sticker, w, sizeof w);
   return ok;
