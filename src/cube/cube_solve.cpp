@@ -5,13 +5,16 @@
 // avoids what a plain transcription repeats: the sticker offsets of every
 // slot under every orientation are computed once, each stage scans only the
 // slots its pieces can be in, the stickers are turned as one 64-bit word per
-// face, and moves are appended without the geometry's checked accessors.
-// Every result (return value, move list, stickers) is that of the plain form:
-// a cube_idx per stage, mtab's decoder, add_move and rot.
+// face by code generated for each of the 18 moves, records are decoded through
+// a next-move table, and moves are appended without the checked accessors of
+// the geometry. Every result (return value, move list, stickers) is that of
+// the plain form: a cube_idx per stage, mtab's decoder, add_move and rot.
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "cube/check.h"
 #include "cube/cube.h"
@@ -41,22 +44,55 @@ struct orient_tab {
   unsigned char rface[18];  // its face
 };
 
-// A turn of one face in word operations: the own word rotates, and the strip
-// of neighbour k (three bytes of its word) moves to neighbour to[k].
-struct turn_tab {
-  unsigned char own;
-  unsigned char own_rot;
-  unsigned char nb[4];
-  unsigned char to[4];
-  unsigned char rot[4];
-  uint64_t mask[4];
-};
+// The neighbour rings (clockwise seen from outside), as the geometry cm
+// holds them; the face turns below are generated from this copy at compile
+// time, and the tables are checked against cm when they are built.
+constexpr int ring[6][4] = {{3, 4, 1, 5}, {0, 4, 2, 5}, {1, 4, 3, 5}, {2, 4, 0, 5}, {0, 3, 2, 1}, {0, 1, 2, 3}};
+
+// Ring index of face f in the ring of its neighbour d.
+constexpr int ring_index(int d, int f) {
+  for (int j = 0; j < 4; ++j)
+    if (ring[d][j] == f) return j;
+  return -1;
+}
+
+// Turn of move M (face M / 3, M % 3 + 1 quarter turns, 3 for turn -1) on the
+// six face words: the face's own word rotates by two stickers per quarter;
+// the strip of ring neighbour k (its stickers 2j, 2j + 1, 2j + 2 mod 8, j the
+// ring index of the face in the neighbour's ring) moves to neighbour k + q.
+template <int M>
+void turn_move(uint64_t* w) {
+  constexpr int f = M / 3;
+  constexpr int q = M % 3 == 2 ? 3 : M % 3 + 1;
+  constexpr int nb[4] = {ring[f][0], ring[f][1], ring[f][2], ring[f][3]};
+  constexpr int e[4] = {2 * ring_index(nb[0], f), 2 * ring_index(nb[1], f), 2 * ring_index(nb[2], f),
+                        2 * ring_index(nb[3], f)};
+  constexpr uint64_t mask[4] = {std::rotl(uint64_t{0xffffff}, 8 * e[0]), std::rotl(uint64_t{0xffffff}, 8 * e[1]),
+                                std::rotl(uint64_t{0xffffff}, 8 * e[2]), std::rotl(uint64_t{0xffffff}, 8 * e[3])};
+  w[f] = std::rotl(w[f], 16 * q);
+  const uint64_t s0 = w[nb[0]] & mask[0], s1 = w[nb[1]] & mask[1], s2 = w[nb[2]] & mask[2],
+                 s3 = w[nb[3]] & mask[3];
+  constexpr int t0 = q & 3, t1 = (1 + q) & 3, t2 = (2 + q) & 3, t3 = (3 + q) & 3;
+  w[nb[t0]] = (w[nb[t0]] & ~mask[t0]) | std::rotl(s0, 8 * ((e[t0] - e[0]) & 7));
+  w[nb[t1]] = (w[nb[t1]] & ~mask[t1]) | std::rotl(s1, 8 * ((e[t1] - e[1]) & 7));
+  w[nb[t2]] = (w[nb[t2]] & ~mask[t2]) | std::rotl(s2, 8 * ((e[t2] - e[2]) & 7));
+  w[nb[t3]] = (w[nb[t3]] & ~mask[t3]) | std::rotl(s3, 8 * ((e[t3] - e[3]) & 7));
+}
+
+using turn_fn = void (*)(uint64_t*);
+
+template <int... M>
+constexpr std::array<turn_fn, sizeof...(M)> make_turns(std::integer_sequence<int, M...>) {
+  return {turn_move<M>...};
+}
+
+// By move number 3 * face + t.
+constexpr std::array<turn_fn, 18> turns = make_turns(std::make_integer_sequence<int, 18>{});
 
 // Moves are numbered 3 * face + t, t = 0, 1, 2 for turns 1, 2, -1: the
 // numbering of a record's first byte.
 struct solve_tabs {
   orient_tab o[6][6];  // as cm.rm: filled for neighbouring faces
-  turn_tab turn[18];
   unsigned char axis[6];  // the lower face of the opposite pair
   signed char turn_of[18];
   // The move that a 4-bit record code v gives after move p (end for v = 15):
@@ -89,24 +125,6 @@ void fill_orient(orient_tab& o, const remap& r) {
   o.ok = true;
 }
 
-void fill_turn(turn_tab& t, int f, int quarters) {
-  t.own = static_cast<unsigned char>(f);
-  t.own_rot = static_cast<unsigned char>(16 * quarters);  // position p goes to p + 2 per quarter
-  int e[4];
-  for (int k = 0; k < 4; ++k) {
-    const int d = cm.dir(f, k);
-    // The strip: positions e, e + 1, e + 2 (mod 8) of d, the last its corner_pos of f.
-    e[k] = (cm.corner(d, f) + 6) & 7;
-    t.nb[k] = static_cast<unsigned char>(d);
-    t.mask[k] = std::rotl(uint64_t{0xffffff}, 8 * e[k]);
-  }
-  for (int k = 0; k < 4; ++k) {
-    const int j = (k + quarters) & 3;
-    t.to[k] = static_cast<unsigned char>(j);
-    t.rot[k] = static_cast<unsigned char>(8 * ((e[j] - e[k]) & 7));
-  }
-}
-
 solve_tabs build_tabs() {
   solve_tabs t;
   for (int f0 = 0; f0 < 6; ++f0)
@@ -114,7 +132,9 @@ solve_tabs build_tabs() {
       t.o[f0][f1].ok = false;
       if (cm.adjacent(f0, f1)) fill_orient(t.o[f0][f1], cm.get_remap(f0, f1));
     }
-  for (int m = 0; m < 18; ++m) fill_turn(t.turn[m], m / 3, m % 3 == 2 ? 3 : m % 3 + 1);
+  // The turns were generated from the ring table above: it must be cm's.
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 4; ++k) KQ7_ASSERT(cm.dir(f, k) == ring[f][k]);
   for (int m = 0; m < 18; ++m) {
     t.turn_of[m] = static_cast<signed char>(turn_of[m % 3]);
     for (int v = 0; v < 16; ++v) {
@@ -135,16 +155,6 @@ solve_tabs build_tabs() {
 const solve_tabs& tabs() {
   static const solve_tabs t = build_tabs();
   return t;
-}
-
-void turn_words(uint64_t* w, const turn_tab& t) {
-  w[t.own] = std::rotl(w[t.own], t.own_rot);
-  uint64_t strip[4];
-  for (int k = 0; k < 4; ++k) {
-    strip[k] = w[t.nb[k]] & t.mask[k];
-    w[t.nb[k]] &= ~t.mask[k];
-  }
-  for (int k = 0; k < 4; ++k) w[t.nb[t.to[k]]] |= std::rotl(strip[k], t.rot[k]);
 }
 
 // Location codes of the pieces of stage s. With the earlier stages home they
@@ -316,7 +326,7 @@ bool cube::solve(remap& r, int limit, int s) {
       break;
     }
     if (s == 3) break;  // the last stage's moves are recorded, never applied
-    for (int k = 0; k < n; ++k) turn_words(w, T.turn[o->rmove[mv[k]]]);
+    for (int k = 0; k < n; ++k) turns[o->rmove[mv[k]]](w);
   }
   std::memcpy(sticker, w, sizeof w);
   return ok;
