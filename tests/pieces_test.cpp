@@ -2,6 +2,7 @@
 // come from cube::rot and the cube_idx scan, and must keep agreeing with them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -97,6 +98,49 @@ TEST(Pieces, RanksAreDenseAndDistinctForStage0) {
           ++count;
         }
   EXPECT_EQ(count, sm.get_sz(0));
+}
+
+}  // namespace
+
+namespace {
+
+// Corners and edges of the first two layers (slots 4 and up) and of the last
+// layer that sit home and unturned.
+std::array<int, 4> home_counts(const piece_state& p) {
+  std::array<int, 4> n{};
+  for (int k = 0; k < 8; ++k)
+    if (p.c[k] == 3 * k + 2) ++n[k < 4 ? 2 : 0];
+  for (int k = 0; k < 12; ++k)
+    if (p.e[k] == 2 * k + 1) ++n[k < 4 ? 3 : 1];
+  return n;
+}
+
+TEST(Pieces, SymmetriesKeepFace0AndTheFirstTwoLayers) {
+  for (int k = 0; k < kq7t::n_syms; ++k) {
+    std::vector<bool> hit(18, false);
+    for (int m = 0; m < 18; ++m) {
+      int x = kq7t::sym_move(k, m);
+      ASSERT_TRUE(0 <= x && x < 18);
+      hit[x] = true;
+      if (k == 0) {
+        EXPECT_EQ(x, m);
+      }
+      EXPECT_EQ(m / 3 == 0, x / 3 == 0) << k << " " << m;
+    }
+    for (int m = 0; m < 18; ++m) EXPECT_TRUE(hit[m]) << k;
+  }
+  // A symmetry carries pieces home to pieces home, layer by layer.
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 500; ++trial) {
+    int n = 1 + static_cast<int>(rng() % 5);
+    uint8_t w[5], x[5];
+    for (int i = 0; i < n; ++i) w[i] = static_cast<uint8_t>(rng() % 18);
+    auto want = home_counts(kq7t::position_solved_by(n, w));
+    for (int k = 0; k < kq7t::n_syms; ++k) {
+      for (int i = 0; i < n; ++i) x[i] = static_cast<uint8_t>(kq7t::sym_move(k, w[i]));
+      EXPECT_EQ(home_counts(kq7t::position_solved_by(n, x)), want) << "symmetry " << k;
+    }
+  }
 }
 
 }  // namespace

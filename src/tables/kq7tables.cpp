@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     for (int n = 1; n < 18; ++n)
       if (hist[n]) std::printf(" %d:%d", n, hist[n]);
     std::printf("\n");
+    if (prog.us_enumerate + prog.us_sort + prog.us_pair > 0)
+      std::printf("stage %d: thread time in the joins: enumeration %.1f s, sorting %.1f s, pairing %.1f s\n", s,
+                  prog.us_enumerate / 1e6, prog.us_sort / 1e6, prog.us_pair / 1e6);
     std::printf("stage %d: done in %.1f s, %zu bytes, peak memory %ld MB\n", s, seconds_since(t0),
                 bytes.size(), peak_mb());
     std::fflush(stdout);

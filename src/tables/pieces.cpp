@@ -39,7 +39,36 @@ piece_moves derive() {
   return t;
 }
 
+struct sym_table {
+  uint8_t m[n_syms][n_moves];
+  sym_table() {
+    const int mirror_faces[6] = {0, 3, 2, 1, 4, 5};
+    int k = 0;
+    for (int mirror = 0; mirror < 2; ++mirror) {
+      for (int d = 0; d < 4; ++d) {
+        // The rotations come from the orientations that keep face 0 on
+        // face 0, taken in ring order starting with face 1 (the identity).
+        const remap& r = cm.get_remap(0, cm.dir(0, (d + 2) % 4));
+        for (int mv = 0; mv < n_moves; ++mv) {
+          int f = move_face(mv), t = mv % 3;
+          if (mirror) {
+            f = mirror_faces[f];
+            t = 2 - t;
+          }
+          m[k][mv] = static_cast<uint8_t>(3 * r.fmap(f) + t);
+        }
+        ++k;
+      }
+    }
+  }
+};
+
 }  // namespace
+
+int sym_move(int k, int m) {
+  static const sym_table t;
+  return t.m[k][m];
+}
 
 const piece_moves& moves() {
   static const piece_moves t = derive();

@@ -52,6 +52,16 @@ bool normalize(int n, uint8_t* mv);
 int rank_size(int s);
 int rank_of(int s, const piece_state& p);
 
+// The eight whole-cube symmetries that keep face 0 in place: the four
+// rotations about the axis of faces 0 and 2, and those followed by the mirror
+// that exchanges faces 1 and 3. They map the pieces of the first two layers
+// onto themselves, so they map a stage 3 position and its shortest lists to
+// another stage 3 position and its shortest lists. A mirror turns every turn
+// the other way.
+constexpr int n_syms = 8;
+// The move that move m becomes under symmetry k (k = 0: the identity).
+int sym_move(int k, int m);
+
 // The position that the sequence solves: apply its inverse to the solved cube.
 piece_state position_solved_by(int n, const uint8_t* mv);
 

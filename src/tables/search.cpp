@@ -1,6 +1,7 @@
 #include "tables/search.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -142,7 +143,7 @@ std::vector<solution> solve_block_stage(int stage, const search_options& opt, pr
   return out;
 }
 
-// ---------------------------------------------------------- stages 1 to 3
+// ------------------------------------------------------- stages 1 and 2
 
 // One canonical sequence with the locations of the earlier stages' pieces
 // after it (the key), 5 bits per piece. The moves are 5 bits each from bit 0,
@@ -158,9 +159,7 @@ inline int seq_move(uint64_t q, int i) { return static_cast<int>((q >> (5 * i)) 
 struct join_params {
   int stage;
   int min_len, max_len;  // lengths of the sequences stored
-  bool ufree;            // skip sequences whose first axis run turns face 0
   int parts;             // partitions by the code of the corner of slot 7
-  bool long_only;        // pairs of an 8-move b with a 7- or 8-move a
   int b_skip_faces;      // b never starts with a turn of these faces (bit mask)
 };
 
@@ -218,7 +217,6 @@ class enumerator {
     int left = jp_.max_len - depth - 1;
     for (int m = 0; m < n_moves; ++m) {
       if (!may_follow(pf, m)) continue;
-      if (jp_.ufree && m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2))) continue;
       uint8_t c0 = t.corner[m][c_[depth][0]];
       if (need_[c0] > left) continue;
       c_[depth + 1][0] = c0;
@@ -289,7 +287,7 @@ void offer(int stage, join_state& st, int r, int n, const uint8_t* w) {
 }
 
 // Pairs of sequences with equal keys within one partition.
-void join_part(const join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st) {
+void join_part(const join_params& jp, int part, join_state& st) {
   std::vector<entry> es;
   enumerator(jp, part, es).run();
   std::sort(es.begin(), es.end(), [](const entry& x, const entry& y) {
@@ -303,7 +301,6 @@ void join_part(const join_params& jp, int part, const std::vector<uint8_t>* skip
     while (j < es.size() && es[j].key == es[i].key) ++j;
     for (size_t x = i; x < j; ++x) {
       int lb = seq_len(es[x].seq);
-      if (jp.long_only && lb != 8) continue;
       if (lb > 0 && (jp.b_skip_faces >> (seq_move(es[x].seq, 0) / 3) & 1)) continue;
       for (size_t y = i; y < j; ++y) {
         if (x == y) continue;
@@ -312,7 +309,6 @@ void join_part(const join_params& jp, int part, const std::vector<uint8_t>* skip
         int n;
         int r = ps.position(es[x].seq, es[y].seq, w, n);
         if (r == ps.home_rank()) continue;
-        if (skip && (*skip)[r]) continue;
         if (st.best[r].n != 255 && n > st.best[r].n) continue;
         if (!normalize(n, w)) continue;
         offer(jp.stage, st, r, n, w);
@@ -336,8 +332,7 @@ void merge_into(int stage, join_state& to, const join_state& from) {
 // Runs the partitions on the worker threads; every thread keeps its own
 // best lists, merged afterwards, so the result does not depend on which
 // thread took which partition.
-void run_join(const join_params& jp, const search_options& opt, const std::vector<uint8_t>* skip,
-              join_state& st, progress& prog) {
+void run_join(const join_params& jp, const search_options& opt, join_state& st, progress& prog) {
   int n = std::max(1, std::min(opt.threads, jp.parts));
   std::vector<join_state> local(n);
   for (auto& l : local) {
@@ -347,7 +342,7 @@ void run_join(const join_params& jp, const search_options& opt, const std::vecto
   std::atomic<int> next{0};
   auto work = [&](int k) {
     for (int p; (p = next++) < jp.parts;) {
-      join_part(jp, p, skip, local[k]);
+      join_part(jp, p, local[k]);
       ++prog.done;
     }
   };
@@ -356,6 +351,259 @@ void run_join(const join_params& jp, const search_options& opt, const std::vecto
   work(0);
   for (auto& t : th) t.join();
   for (auto& l : local) merge_into(jp.stage, st, l);
+}
+
+// ------------------------------------------------- stage 3, with symmetry
+
+// Is the first axis run (one move, or two on one axis, higher face first)
+// the least of its images under the eight symmetries? Every sequence has an
+// image whose first run is, so the b halves can be limited to those.
+struct first_run_table {
+  bool one[n_moves];
+  bool two[n_moves][n_moves];
+  first_run_table() {
+    for (int m = 0; m < n_moves; ++m) {
+      one[m] = true;
+      for (int k = 0; k < n_syms; ++k)
+        if (sym_move(k, m) < m) one[m] = false;
+      for (int m2 = 0; m2 < n_moves; ++m2) {
+        two[m][m2] = true;
+        for (int k = 0; k < n_syms; ++k) {
+          uint8_t x[2] = {static_cast<uint8_t>(sym_move(k, m)), static_cast<uint8_t>(sym_move(k, m2))};
+          if (face_axis(m / 3) != face_axis(m2 / 3) || !normalize(2, x)) continue;
+          if (x[0] < m || (x[0] == m && x[1] < m2)) two[m][m2] = false;
+        }
+      }
+    }
+  }
+};
+
+const first_run_table& first_runs() {
+  static const first_run_table t;
+  return t;
+}
+
+struct sym_join_params {
+  int a_min, a_max;  // lengths of the a halves
+  int b_min, b_max;  // lengths of the b halves
+  int parts;         // partitions by the code of the corner of slot 7
+};
+
+// Depth-first enumeration of U-free canonical sequences (the first axis run
+// leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
+// partition; each one goes to the sink with its key. With least_first, only
+// sequences whose first run is the least of its images.
+template <class Sink>
+class sym_enumerator {
+ public:
+  sym_enumerator(int min_len, int max_len, int parts, int part, bool least_first, Sink& sink)
+      : min_(min_len), max_(max_len), least_(least_first), sink_(sink) {
+    static const corner_dist cd;
+    for (int c = 0; c < 24; ++c) {
+      need_[c] = 255;
+      for (int x = 0; x < 24; ++x)
+        if (part_of(x, parts) == part) need_[c] = std::min(need_[c], cd.d[c][x]);
+      in_part_[c] = part_of(c, parts) == part;
+    }
+    for (int i = 0; i < 4; ++i) c_[0][i] = static_cast<uint8_t>(3 * (7 - i) + 2);
+    for (int i = 0; i < 8; ++i) e_[0][i] = static_cast<uint8_t>(2 * (11 - i) + 1);
+    // For every corner code and number of moves left after the next one,
+    // the moves after which the corner can still reach the partition.
+    const piece_moves& t = moves();
+    for (int left = 0; left < 10; ++left)
+      for (int c = 0; c < 24; ++c) {
+        int k = 0;
+        for (int m = 0; m < n_moves; ++m)
+          if (need_[t.corner[m][c]] <= left) ok_[left][c][k++] = static_cast<uint8_t>(m);
+        n_ok_[left][c] = static_cast<uint8_t>(k);
+      }
+  }
+
+  void run() { rec(0, -1, 0); }
+
+ private:
+  void rec(int depth, int pf, uint64_t seq) {
+    if (depth >= min_ && in_part_[c_[depth][0]] && (!least_ || depth != 1 || runs_.one[seq & 31])) {
+      uint64_t key = 0;
+      for (int i = 0; i < 4; ++i) key = key << 5 | c_[depth][i];
+      for (int i = 0; i < 8; ++i) key = key << 5 | e_[depth][i];
+      sink_(key, seq | static_cast<uint64_t>(depth) << 60);
+    }
+    if (depth == max_) return;
+    const piece_moves& t = moves();
+    int left = max_ - depth - 1;
+    int cur = c_[depth][0];
+    const uint8_t* list = ok_[left][cur];
+    for (int k = 0, nk = n_ok_[left][cur]; k < nk; ++k) {
+      int m = list[k];
+      if (!may_follow(pf, m)) continue;
+      if (m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2))) continue;
+      if (least_ && depth == 1) {
+        int m1 = static_cast<int>(seq & 31);
+        if (face_axis(m / 3) == face_axis(pf) ? !runs_.two[m1][m] : !runs_.one[m1]) continue;
+      }
+      c_[depth + 1][0] = t.corner[m][cur];
+      for (int i = 1; i < 4; ++i) c_[depth + 1][i] = t.corner[m][c_[depth][i]];
+      for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t.edge[m][e_[depth][i]];
+      rec(depth + 1, m / 3, seq | static_cast<uint64_t>(m) << (5 * depth));
+    }
+  }
+
+  const first_run_table& runs_ = first_runs();
+  int min_, max_;
+  bool least_;
+  Sink& sink_;
+  uint8_t need_[24];
+  bool in_part_[24];
+  uint8_t ok_[10][24][n_moves];
+  uint8_t n_ok_[10][24];
+  uint8_t c_[10][4];
+  uint8_t e_[10][8];
+};
+
+inline uint64_t key_hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+
+// Least significant digit first, 11 bits a pass over the 60 key bits; equal
+// keys keep the enumeration order, so the result is the same on every run.
+void sort_by_key(std::vector<entry>& v, std::vector<entry>& tmp) {
+  tmp.resize(v.size());
+  for (int shift = 0; shift < 60; shift += 12) {
+    std::vector<size_t> count(4097, 0);
+    for (const entry& e : v) ++count[((e.key >> shift) & 4095) + 1];
+    if (count[1] == v.size()) continue;
+    for (int d = 0; d < 4096; ++d) count[d + 1] += count[d];
+    for (const entry& e : v) tmp[count[(e.key >> shift) & 4095]++] = e;
+    v.swap(tmp);
+  }
+}
+
+// Offers w for its position and for the images of both under the eight
+// symmetries.
+void offer_images(join_state& st, const uint8_t* w, int n, const std::vector<uint8_t>* skip) {
+  uint8_t x[20];
+  for (int k = 0; k < n_syms; ++k) {
+    for (int i = 0; i < n; ++i) x[i] = static_cast<uint8_t>(sym_move(k, w[i]));
+    if (!normalize(n, x)) continue;
+    int r = rank_of(3, position_solved_by(n, x));
+    if (skip && (*skip)[r]) continue;
+    offer(3, st, r, n, x);
+  }
+}
+
+// One partition: the b halves (least first runs) are stored and sorted, a
+// bit map of their keys filters the a halves, and the pairs with equal keys
+// are met by merging the two sorted lists.
+// Working memory of one thread, kept from partition to partition.
+struct join_buffers {
+  std::vector<entry> bs, as, tmp;
+  std::vector<uint64_t> map;
+};
+
+void sym_join_part(const sym_join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st,
+                   join_buffers& buf, progress& prog) {
+  std::vector<entry>& bs = buf.bs;
+  std::vector<entry>& as = buf.as;
+  bs.clear();
+  as.clear();
+  using clk = std::chrono::steady_clock;
+  auto t0 = clk::now();
+  auto lap = [&](std::atomic<long long>& into) {
+    auto t = clk::now();
+    into += std::chrono::duration_cast<std::chrono::microseconds>(t - t0).count();
+    t0 = t;
+  };
+  auto keep = [&](uint64_t key, uint64_t seq) { bs.push_back({key, seq}); };
+  sym_enumerator<decltype(keep)>(jp.b_min, jp.b_max, jp.parts, part, true, keep).run();
+  lap(prog.us_enumerate);
+  sort_by_key(bs, buf.tmp);
+  lap(prog.us_sort);
+  int bits = 20;
+  while ((size_t(1) << bits) < 16 * bs.size()) ++bits;
+  std::vector<uint64_t>& map = buf.map;
+  map.assign((size_t(1) << bits) / 64, 0);
+  for (const entry& e : bs) {
+    uint64_t h = key_hash(e.key) >> (64 - bits);
+    map[h >> 6] |= uint64_t(1) << (h & 63);
+  }
+  // The bit map is far larger than the caches: every probe is fetched
+  // ahead and tested a few sequences later.
+  constexpr int ahead = 16;
+  entry ring[ahead];
+  uint64_t ring_h[ahead];
+  unsigned filled = 0;
+  auto test = [&](unsigned k) {
+    uint64_t h = ring_h[k];
+    if (map[h >> 6] >> (h & 63) & 1) as.push_back(ring[k]);
+  };
+  auto probe = [&](uint64_t key, uint64_t seq) {
+    unsigned k = filled % ahead;
+    if (filled >= ahead) test(k);
+    uint64_t h = key_hash(key) >> (64 - bits);
+    __builtin_prefetch(&map[h >> 6]);
+    ring[k] = {key, seq};
+    ring_h[k] = h;
+    ++filled;
+  };
+  sym_enumerator<decltype(probe)>(jp.a_min, jp.a_max, jp.parts, part, false, probe).run();
+  for (unsigned k = filled > ahead ? filled - ahead : 0; k < filled; ++k) test(k % ahead);
+  lap(prog.us_enumerate);
+  sort_by_key(as, buf.tmp);
+  lap(prog.us_sort);
+
+  pair_solver ps(3);
+  uint8_t w[24];
+  size_t i = 0, j = 0;
+  while (i < bs.size() && j < as.size()) {
+    if (bs[i].key < as[j].key) {
+      ++i;
+      continue;
+    }
+    if (as[j].key < bs[i].key) {
+      ++j;
+      continue;
+    }
+    size_t i2 = i, j2 = j;
+    while (i2 < bs.size() && bs[i2].key == bs[i].key) ++i2;
+    while (j2 < as.size() && as[j2].key == as[j].key) ++j2;
+    for (size_t x = i; x < i2; ++x) {
+      int lb = seq_len(bs[x].seq);
+      for (size_t y = j; y < j2; ++y) {
+        int la = seq_len(as[y].seq);
+        if (la > lb || la + 1 < lb || as[y].seq == bs[x].seq) continue;
+        int n;
+        int r = ps.position(bs[x].seq, as[y].seq, w, n);
+        if (r == ps.home_rank()) continue;
+        if (skip && (*skip)[r]) continue;
+        if (st.best[r].n != 255 && n > st.best[r].n) continue;
+        if (!normalize(n, w)) continue;
+        offer_images(st, w, n, skip);
+      }
+    }
+    i = i2;
+    j = j2;
+  }
+  lap(prog.us_pair);
+  prog.done += 1;
+}
+
+void run_sym_join(const sym_join_params& jp, const search_options& opt, const std::vector<uint8_t>* skip,
+                  join_state& st, progress& prog) {
+  int n = std::max(1, std::min(opt.threads, jp.parts));
+  std::vector<join_state> local(n);
+  for (auto& l : local) {
+    l.best = st.best;
+    l.best2 = st.best2;
+  }
+  std::atomic<int> next{0};
+  auto work = [&](int k) {
+    join_buffers buf;
+    for (int p; (p = next++) < jp.parts;) sym_join_part(jp, p, skip, local[k], buf, prog);
+  };
+  std::vector<std::thread> th;
+  for (int k = 1; k < n; ++k) th.emplace_back(work, k);
+  work(0);
+  for (auto& t : th) t.join();
+  for (auto& l : local) merge_into(3, st, l);
 }
 
 // Stage 3 joins only sequences whose first and last axis runs leave face 0
@@ -454,25 +702,25 @@ std::vector<solution> solve_stage(int stage, const search_options& opt, progress
     // block; lists that start with them come from the prefix pass, which
     // keeps the groups of equal keys small.
     int skip = stage == 1 ? 1 << 0 | 1 << 3 | 1 << 5 : 1 << 0;
-    join_params jp{stage, 0, stage == 1 ? 5 : 6, false, 1, false, skip};
+    join_params jp{stage, 0, stage == 1 ? 5 : 6, 4, skip};
     prog.total = jp.parts;
-    run_join(jp, opt, nullptr, st, prog);
+    run_join(jp, opt, st, prog);
     if (skip) add_prefix_turns(stage, st.best, skip);
     int home = rank_of(stage, home_state());
     st.best[home] = solution();
     return st.best;
   }
   // Lists of up to 14 moves: halves of up to 7 moves.
-  join_params a{3, 0, 7, true, 4, false, 0};
+  sym_join_params a{0, 7, 0, 7, 4};
   // Lists of 15 and 16 moves: an 8-move half with a 7- or 8-move half, for
   // the positions that the first join left open.
-  join_params b{3, 7, 8, true, 24, true, 0};
+  sym_join_params b{7, 8, 8, 8, 24};
   prog.total = a.parts + b.parts;
   st.best[rank_of(3, home_state())].n = 0;
-  run_join(a, opt, nullptr, st, prog);
+  run_sym_join(a, opt, nullptr, st, prog);
   std::vector<uint8_t> found(st.best.size());
   for (size_t r = 0; r < st.best.size(); ++r) found[r] = st.best[r].n != 255;
-  run_join(b, opt, &found, st, prog);
+  run_sym_join(b, opt, &found, st, prog);
   std::vector<solution> out;
   add_face0_ends(st, out);
   return out;

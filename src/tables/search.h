@@ -28,6 +28,8 @@ bool better(int stage, int n, const uint8_t* mv, const solution& cur);
 struct progress {
   std::atomic<long long> done{0};
   std::atomic<long long> total{0};
+  // Time spent by all threads in the parts of a join, in microseconds.
+  std::atomic<long long> us_enumerate{0}, us_sort{0}, us_pair{0};
 };
 
 struct search_options {
