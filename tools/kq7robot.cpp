@@ -1,18 +1,23 @@
 // kq7robot: a stand-in for the robot program. It plays the robot's side of
 // the file protocol in the solver's directory: writes a scan and a command,
 // waits for the response and prints it with the data file in readable form.
+// Its sim subcommand is a small robot simulator: a virtual cube, scanned
+// through the colour-sensor model, solved by the solver and turned by the
+// moves it returns.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "net_print.h"
 #include "robot_link.h"
+#include "robot_sim.h"
 
 namespace {
 
@@ -38,6 +43,79 @@ int exchange_and_print(const options& o, int cmd) {
     std::cout << answer_text(*rsp, link.read_data(), colour);
   }
   return 0;
+}
+
+struct sim_options {
+  std::optional<uint64_t> seed;
+  std::string moves;
+  std::string fault = "none";
+  int command = 4;
+  double noise = 0;
+  double brightness = 1;
+  uint64_t sensor_seed = 1;
+};
+
+// Exit statuses of sim.
+constexpr int sim_solved = 0;
+constexpr int sim_unsolved = 1;
+constexpr int sim_no_answer = 2;
+
+// One simulated solve: scramble, scan, exchange, turn the returned moves.
+int simulate(const options& o, const sim_options& so) {
+  const std::optional<sim_fault> fault = fault_by_name(so.fault);
+  if (!fault) throw std::runtime_error("unknown fault \"" + so.fault + "\"");
+  const std::vector<robot_move> scramble = parse_move_text(so.moves);
+  uint64_t seed = 0;
+  cube c;
+  std::string origin;
+  if (so.seed || scramble.empty()) {
+    seed = so.seed ? *so.seed : std::random_device{}();
+    c = seeded_cube(seed);
+    origin = "random cube, seed " + std::to_string(seed);
+  } else {
+    origin = "solved cube";
+  }
+  if (!scramble.empty()) {
+    apply_moves(c, scramble);
+    origin += " turned by " + moves_text(scramble);
+  }
+  c = with_fault(c, *fault);
+  if (*fault != sim_fault::none) origin += ", fault " + std::string(fault_name(*fault));
+
+  sensor_model m;
+  m.noise = so.noise;
+  m.brightness = so.brightness;
+  m.seed = so.sensor_seed;
+  const bool colour = !o.plain && isatty(STDOUT_FILENO);
+  std::cout << "virtual cube (" << origin << "):\n" << net_text(cube_letters(c, m), colour) << std::flush;
+
+  robot_link link(o.dir);
+  link.write_scan(scan_numbers_of(c, m, *fault));
+  const auto start = std::chrono::steady_clock::now();
+  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
+  std::optional<int> rsp = link.exchange(so.command, timeout);
+  const long long wall_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (!rsp) {
+    std::cerr << "kq7robot: no response to command " << so.command << " within " << o.timeout_s << " s\n";
+    return sim_no_answer;
+  }
+  std::cout << "command " << so.command << " -> response " << *rsp << ": " << response_meaning(*rsp) << '\n';
+  const std::vector<long long> data = link.read_data();
+  int n_moves = 0;
+  if (*rsp == 3 || *rsp == 5) {
+    std::optional<std::vector<robot_move>> moves = parse_moves(data);
+    if (!moves) throw std::runtime_error("the data file holds no move list");
+    n_moves = static_cast<int>(moves->size());
+    apply_moves(c, *moves);
+    std::cout << moves_text(*moves) << "\ncube after the moves:\n" << net_text(cube_letters(c, m), colour);
+  } else {
+    std::cout << answer_text(*rsp, data, colour);
+  }
+  const bool solved = c.is_solved();
+  std::cout << "solved: " << (solved ? "yes" : "no") << ", moves: " << n_moves << ", solver wall time: " << wall_ms
+            << " ms\n";
+  return solved ? sim_solved : sim_unsolved;
 }
 
 }  // namespace
@@ -71,7 +149,29 @@ int main(int argc, char** argv) {
   int as_rsp = 0;
   show->add_option("--as", as_rsp, "Read it as after this response (3/5 moves, 7 dump)")->required();
 
+  auto* sim = app.add_subcommand(
+      "sim", "Simulate the robot: scramble a virtual cube, scan it, send a solve command, turn the answer");
+  sim_options so;
+  sim->add_option("--seed", so.seed, "Start from the uniformly random legal cube of this seed (default: a fresh seed)");
+  sim->add_option("--moves", so.moves, "Scramble with these moves, \"face:turn\" pairs (\"4:2 0:-1\"), after the seed's cube if one is given");
+  sim->add_option("--fault", so.fault, "What goes wrong: none, twist, flip, misread, dark, cut, range")
+      ->check(CLI::IsMember({"none", "twist", "flip", "misread", "dark", "cut", "range"}));
+  sim->add_option("-c,--command", so.command, "Solve command to send")->check(CLI::IsMember({4, 6}));
+  sim->add_option("--noise", so.noise, "Sensor noise, counts per channel (standard deviation)")->check(CLI::NonNegativeNumber);
+  sim->add_option("--brightness", so.brightness, "Sensor gain (1: largest reading 240)")->check(CLI::NonNegativeNumber);
+  sim->add_option("--sensor-seed", so.sensor_seed, "Seed of the sensor noise");
+  sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure.");
+
   CLI11_PARSE(app, argc, argv);
+
+  if (*sim) {
+    try {
+      return simulate(o, so);
+    } catch (const std::exception& e) {
+      std::cerr << "kq7robot: " << e.what() << '\n';
+      return 3;
+    }
+  }
 
   try {
     if (*ping) return exchange_and_print(o, 2);
