@@ -93,7 +93,7 @@ void classification_table(int scans) {
   const kind kinds[] = {{"random cube, typical sensor", sim_fault::none, false},
                         {"twisted corner (24 attempts, redo)", sim_fault::twist, false},
                         {"garbage (24 attempts, no legal pieces)", sim_fault::none, true}};
-  std::printf("| scan | scans | accepted at attempt 0 | mean | max |\n|---|---:|---:|---:|---:|\n");
+  std::printf("| scan | scans | accepted at attempt 0 | median | mean | max |\n|---|---:|---:|---:|---:|---:|\n");
   for (const kind& k : kinds) {
     std::vector<double> us;
     int first = 0;
@@ -120,7 +120,7 @@ void classification_table(int scans) {
     close(saved);
     close(null);
     const summary m = summarise(us);
-    std::printf("| %s | %d | %d | %.0f µs | %.0f µs |\n", k.name, scans, first, m.mean, m.max);
+    std::printf("| %s | %d | %d | %.0f µs | %.0f µs | %.0f µs |\n", k.name, scans, first, m.median, m.mean, m.max);
   }
 }
 
@@ -138,7 +138,8 @@ double cpu_ms(pid_t pid) {
   return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-int request_table(const std::string& solver, int randoms, int nears) {
+int request_table(const std::string& solver_arg, int randoms, int nears) {
+  const std::string solver = fs::absolute(solver_arg).string();
   char tmpl[] = "/tmp/kq7request.XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const fs::path dir = tmpl;
