@@ -463,16 +463,20 @@ class sym_enumerator {
 
 inline uint64_t key_hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
 
-// Least significant digit first, 11 bits a pass over the 60 key bits; equal
+// Least significant digit first, 15 bits a pass over the 60 key bits; equal
 // keys keep the enumeration order, so the result is the same on every run.
+// A digit that all keys share (the partition's corner code) costs no pass.
 void sort_by_key(std::vector<entry>& v, std::vector<entry>& tmp) {
+  constexpr int digit = 15;
+  constexpr uint64_t mask = (uint64_t(1) << digit) - 1;
   tmp.resize(v.size());
-  for (int shift = 0; shift < 60; shift += 12) {
-    std::vector<size_t> count(4097, 0);
-    for (const entry& e : v) ++count[((e.key >> shift) & 4095) + 1];
-    if (count[1] == v.size()) continue;
-    for (int d = 0; d < 4096; ++d) count[d + 1] += count[d];
-    for (const entry& e : v) tmp[count[(e.key >> shift) & 4095]++] = e;
+  std::vector<size_t> count(mask + 2);
+  for (int shift = 0; shift < 60; shift += digit) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const entry& e : v) ++count[((e.key >> shift) & mask) + 1];
+    if (v.empty() || count[((v[0].key >> shift) & mask) + 1] == v.size()) continue;
+    for (uint64_t d = 0; d <= mask; ++d) count[d + 1] += count[d];
+    for (const entry& e : v) tmp[count[(e.key >> shift) & mask]++] = e;
     v.swap(tmp);
   }
 }
@@ -535,7 +539,20 @@ void sym_join_part(const sym_join_params& jp, int part, const std::vector<uint8_
     uint64_t h = ring_h[k];
     if (map[h >> 6] >> (h & 63) & 1) as.push_back(ring[k]);
   };
+  // The b halves are joined among themselves below; the a side needs only
+  // the other sequences.
+  const first_run_table& runs = first_runs();
+  auto in_b = [&](uint64_t seq) {
+    int n = seq_len(seq);
+    if (n < jp.b_min || n > jp.b_max) return false;
+    if (n == 0) return true;
+    int m1 = seq_move(seq, 0);
+    if (n == 1) return runs.one[m1];
+    int m2 = seq_move(seq, 1);
+    return face_axis(m1 / 3) == face_axis(m2 / 3) ? runs.two[m1][m2] : runs.one[m1];
+  };
   auto probe = [&](uint64_t key, uint64_t seq) {
+    if (in_b(seq)) return;
     unsigned k = filled % ahead;
     if (filled >= ahead) test(k);
     uint64_t h = key_hash(key) >> (64 - bits);
@@ -552,32 +569,28 @@ void sym_join_part(const sym_join_params& jp, int part, const std::vector<uint8_
 
   pair_solver ps(3);
   uint8_t w[24];
-  size_t i = 0, j = 0;
-  while (i < bs.size() && j < as.size()) {
-    if (bs[i].key < as[j].key) {
-      ++i;
-      continue;
-    }
-    if (as[j].key < bs[i].key) {
-      ++j;
-      continue;
-    }
-    size_t i2 = i, j2 = j;
+  auto pair = [&](uint64_t b, uint64_t a) {
+    int lb = seq_len(b), la = seq_len(a);
+    if (la > lb || la + 1 < lb) return;
+    int n;
+    int r = ps.position(b, a, w, n);
+    if (r == ps.home_rank()) return;
+    if (skip && (*skip)[r]) return;
+    if (st.best[r].n != 255 && n > st.best[r].n) return;
+    if (!normalize(n, w)) return;
+    offer_images(st, w, n, skip);
+  };
+  size_t j = 0;
+  for (size_t i = 0; i < bs.size();) {
+    size_t i2 = i;
     while (i2 < bs.size() && bs[i2].key == bs[i].key) ++i2;
-    while (j2 < as.size() && as[j2].key == as[j].key) ++j2;
+    while (j < as.size() && as[j].key < bs[i].key) ++j;
+    size_t j2 = j;
+    while (j2 < as.size() && as[j2].key == bs[i].key) ++j2;
     for (size_t x = i; x < i2; ++x) {
-      int lb = seq_len(bs[x].seq);
-      for (size_t y = j; y < j2; ++y) {
-        int la = seq_len(as[y].seq);
-        if (la > lb || la + 1 < lb || as[y].seq == bs[x].seq) continue;
-        int n;
-        int r = ps.position(bs[x].seq, as[y].seq, w, n);
-        if (r == ps.home_rank()) continue;
-        if (skip && (*skip)[r]) continue;
-        if (st.best[r].n != 255 && n > st.best[r].n) continue;
-        if (!normalize(n, w)) continue;
-        offer_images(st, w, n, skip);
-      }
+      for (size_t y = i; y < i2; ++y)
+        if (y != x) pair(bs[x].seq, bs[y].seq);
+      for (size_t y = j; y < j2; ++y) pair(bs[x].seq, as[y].seq);
     }
     i = i2;
     j = j2;
