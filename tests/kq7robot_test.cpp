@@ -60,7 +60,7 @@ TEST(Kq7robotTest, SolveWritesTheScanAndPrintsTheDumpAsANet) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(seen_scan, numbers);
   EXPECT_EQ(r.output,
-            "command 6 -> response 7: scan error: no cube with a legal set of pieces\n"
+            "command 6 -> response 7: scan error: no usable cube, the dump shows what was seen\n"
             "scan-error dump:\n"
             "      w w w\n"
             "      w w w\n"

@@ -436,4 +436,45 @@ TEST_F(SolveRequestProcess, MendedReadingsAreZero) {
   EXPECT_EQ(log[7], "Scan ambiguous: centres 0 and 1 read alike");
 }
 
+// The simulator as a program: it prints the virtual cube before and after,
+// and its last line and exit status say whether the cube ended solved.
+TEST_F(SolveRequestProcess, SimulatorReportsWhetherTheCubeEndedSolved) {
+  struct row {
+    const char* args;
+    int status;
+    const char* last_line;  // regular expression
+  };
+  const row rows[] = {
+      {"sim --moves '0:1 4:2 1:-1'", 0, "^solved: yes, moves: [1-7], solver wall time: [0-9]+ ms$"},
+      {"sim --seed 3 --fault dark", 1, "^solved: no, moves: 0, solver wall time: [0-9]+ ms$"},
+      {"sim --seed 3 --fault misread --command 6", 1, "^solved: no, moves: 0, solver wall time: [0-9]+ ms$"},
+      {"sim --moves 0:7", 3, "^kq7robot: not a move \"0:7\""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.args);
+    const std::string cmd = std::string(KQ7ROBOT) + " --dir " + dir.path().string() + " " + r.args + " 2>&1";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    const int st = pclose(p);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, r.status) << out;
+    const lines l = split_lines(out);
+    ASSERT_FALSE(l.empty());
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(l.back(), r.last_line)) << out;
+    if (r.status == 0) {
+      // Plain letters when the output is no terminal: the scrambled cube,
+      // then the solved one.
+      cube c;
+      apply_moves(c, parse_move_text("0:1 4:2 1:-1"));
+      const lines before = net_lines(cube_letters(c, sensor));
+      EXPECT_EQ(lines(l.begin() + 1, l.begin() + 10), before) << out;
+      const lines solved = net_lines(cube_letters(cube(), sensor));
+      EXPECT_EQ(lines(l.end() - 10, l.end() - 1), solved) << out;
+    }
+  }
+}
+
 }  // namespace

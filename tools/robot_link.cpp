@@ -133,7 +133,7 @@ std::string_view response_meaning(int rsp) {
     case 1: return "ping answered";
     case 3: return "moves written, they solve the cube";
     case 5: return "moves written, they do not solve the cube";
-    case 7: return "scan error: no cube with a legal set of pieces";
+    case 7: return "scan error: no usable cube, the dump shows what was seen";
     case 9: return "unrecognised command: the solver has stopped";
     default: return "not a response";
   }
