@@ -27,14 +27,6 @@ int max3(int a, int b, int c) {
   return m > c ? m : c;
 }
 
-// The scan-error answer: the net and the dump of the classified cube.
-int scan_error(cube& c) {
-  c.display();
-  write_cube(c.centre, &c.sticker[0][0]);
-  std::puts("Scan error?");
-  return 7;
-}
-
 }  // namespace
 
 void prepare_solve_request() {
@@ -88,20 +80,19 @@ int serve_solve_request() {
   // A scan the solver did not read in full, or whose readings it had to
   // replace, or whose centres it cannot tell apart, is never searched: the
   // classification could have made any cube of it, the solved one included.
+  bool refused = true;
   if (s.n_read < scan_count) {
     std::printf("Scan incomplete: %d of 162 numbers\n", s.n_read);
-    return scan_error(c);
-  }
-  if (s.bad_facelet >= 0) {
+  } else if (s.bad_facelet >= 0) {
     std::printf("Scan out of range: facelet %d\n", s.bad_facelet);
-    return scan_error(c);
-  }
-  if (alike) {
+  } else if (alike) {
     std::printf("Scan ambiguous: centres %d and %d read alike\n", f1, f2);
-    return scan_error(c);
+  } else {
+    refused = false;
   }
+
   c.display();
-  if (!c.valid_pieces()) {
+  if (refused || !c.valid_pieces()) {
     write_cube(c.centre, &c.sticker[0][0]);
     std::puts("Scan error?");
     return 7;
