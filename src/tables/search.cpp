@@ -393,6 +393,25 @@ struct sym_join_params {
 // leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
 // partition; each one goes to the sink with its key. With least_first, only
 // sequences whose first run is the least of its images.
+// The key bits that a piece contributes after a move, by its code before:
+// corners of slots 7 to 4 and edges of slots 11 to 4, first piece highest.
+struct key_parts {
+  uint64_t c[n_moves][4][24];
+  uint64_t e[n_moves][8][24];
+  static const key_parts& get() {
+    static const key_parts k;
+    return k;
+  }
+  key_parts() {
+    const piece_moves& t = moves();
+    for (int m = 0; m < n_moves; ++m)
+      for (int x = 0; x < 24; ++x) {
+        for (int i = 0; i < 4; ++i) c[m][i][x] = static_cast<uint64_t>(t.corner[m][x]) << (55 - 5 * i);
+        for (int i = 0; i < 8; ++i) e[m][i][x] = static_cast<uint64_t>(t.edge[m][x]) << (35 - 5 * i);
+      }
+  }
+};
+
 template <class Sink>
 class sym_enumerator {
  public:
@@ -434,6 +453,20 @@ class sym_enumerator {
     int left = max_ - depth - 1;
     int cur = c_[depth][0];
     const uint8_t* list = ok_[left][cur];
+    if (left == 0 && depth >= 2) {
+      // The last move: every move on the list ends in the partition; the
+      // key is built straight from the codes before it.
+      const key_parts& kp = key_parts::get();
+      for (int k = 0, nk = n_ok_[0][cur]; k < nk; ++k) {
+        int m = list[k];
+        if (!may_follow(pf, m)) continue;
+        uint64_t key = 0;
+        for (int i = 0; i < 4; ++i) key |= kp.c[m][i][c_[depth][i]];
+        for (int i = 0; i < 8; ++i) key |= kp.e[m][i][e_[depth][i]];
+        sink_(key, seq | static_cast<uint64_t>(m) << (5 * depth) | static_cast<uint64_t>(depth + 1) << 60);
+      }
+      return;
+    }
     for (int k = 0, nk = n_ok_[left][cur]; k < nk; ++k) {
       int m = list[k];
       if (!may_follow(pf, m)) continue;
@@ -521,8 +554,10 @@ void sym_join_part(const sym_join_params& jp, int part, const std::vector<uint8_
   lap(prog.us_enumerate);
   sort_by_key(bs, buf.tmp);
   lap(prog.us_sort);
+  // At least eight bits per key: about one a half in nine without a
+  // partner passes the filter.
   int bits = 20;
-  while ((size_t(1) << bits) < 16 * bs.size()) ++bits;
+  while ((size_t(1) << bits) < 8 * bs.size()) ++bits;
   std::vector<uint64_t>& map = buf.map;
   map.assign((size_t(1) << bits) / 64, 0);
   for (const entry& e : bs) {
