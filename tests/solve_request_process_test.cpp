@@ -256,13 +256,21 @@ TEST_F(SolveRequestProcess, RandomCubesAreSolved) {
       for (int i = 0; i < 100 && nice_of(vm) != 0; ++i) std::this_thread::sleep_for(10ms);
       EXPECT_EQ(nice_of(vm), 0);
     }
-    const lines log = new_log();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "Solved");
+    // The log: one or two blocks of reading lines, the accepted attempt,
+    // the net of the scanned cube in its true colours, the moves, "Solved".
+    const cube scanned = c;
     const int n = apply_answer(c);
     EXPECT_TRUE(c.is_solved());
     EXPECT_GT(n, 0);
-    EXPECT_EQ(log[log.size() - 2], "Moves: " + std::to_string(n));
+    const request_log log = cut_log(new_log());
+    ASSERT_TRUE(log.attempts.size() == 7 || log.attempts.size() == 13) << testing::PrintToString(log.attempts);
+    const std::string& valid = log.attempts.back();
+    for (std::size_t i = 0; i + 1 < log.attempts.size(); ++i)
+      EXPECT_EQ(log.attempts[i].rfind("Face: " + std::to_string(i % 6) + " [", 0), 0u) << log.attempts[i];
+    EXPECT_TRUE(testing::internal::RE::FullMatch(valid, log.attempts.size() == 7 ? "Valid: ([0-9]|1[01])"
+                                                                                 : "Valid: (1[2-9]|2[0-3])"))
+        << valid;
+    EXPECT_EQ(log.rest, concat({net_lines(cube_letters(scanned, sensor)), {"Moves: " + std::to_string(n), "Solved"}}));
 
     if (k == 0) {
       const std::optional<std::string> answer = dir.read(dat_fname);
