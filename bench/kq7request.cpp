@@ -1,6 +1,7 @@
 // kq7request: what one solve request costs. First the classification part in
 // this process (the centre test and the 24 attempts, log lines written to
-// /dev/null) on three kinds of scan; then whole requests served by the real
+// /dev/null) on three kinds of scan, and how often the centre test refuses a
+// scan of a real cube; then whole requests served by the real
 // kq7solver through its files: response time as the robot sees it and the
 // solver's processor time per request, over seeded random cubes and cubes a
 // few turns from solved.
@@ -124,6 +125,50 @@ void classification_table(int scans) {
   }
 }
 
+// How often the centre test refuses a scan of a real cube: seeded random
+// cubes through the clean and the typical sensor over the useful range of
+// brightness, with the classification's verdict on the refused ones.
+void centre_test_table(int scans) {
+  const double brightness[] = {0.1, 0.25, 0.5, 1, 2, 4, 16, 64, 136};
+  std::printf("\n| sensor | brightness | scans | refused as ambiguous | of those, accepted correctly by the attempts |\n"
+              "|---|---:|---:|---:|---:|\n");
+  for (int noisy = 0; noisy < 2; ++noisy) {
+    for (double br : brightness) {
+      int refused = 0, lost = 0;
+      std::fflush(stdout);
+      const int saved = dup(STDOUT_FILENO);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      for (int s = 0; s < scans; ++s) {
+        const cube truth = seeded_cube(s);
+        sensor_model m = noisy ? typical_sensor(s + 1) : sensor_model{};
+        m.brightness = br;
+        int attempt = 0;
+        bool accepted = false;
+        const std::vector<int> numbers = scan_numbers_of(truth, m, sim_fault::none);
+        int mx[3] = {1, 1, 1};
+        for (int i = 0; i < n_facelets; ++i) {
+          mx[0] = std::max(mx[0], numbers[3 * i]);
+          mx[1] = std::max(mx[1], numbers[3 * i + 1]);
+          mx[2] = std::max(mx[2], numbers[3 * i + 2]);
+        }
+        classify_us(numbers, attempt, accepted);  // loads r, g, b
+        int f1, f2;
+        if (!centres_alike(mx[0], mx[1], mx[2], f1, f2)) continue;
+        ++refused;
+        cube c;
+        classify_scan(c, mx[0], mx[1], mx[2]);
+        if (accepted && std::equal(&c.sticker[0][0], &c.sticker[0][0] + 48, &truth.sticker[0][0])) ++lost;
+      }
+      std::fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+      close(null);
+      std::printf("| %s | %g | %d | %d | %d |\n", noisy ? "typical" : "clean", br, scans, refused, lost);
+    }
+  }
+}
+
 // Processor time of a process in milliseconds (user + system).
 double cpu_ms(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
@@ -217,6 +262,7 @@ int main(int argc, char** argv) {
 
   for (int s = 0; s < 4; ++s) mt[s].init(s);
   classification_table(scans);
+  centre_test_table(scans);
   std::fflush(stdout);
   return request_table(solver, randoms, nears);
 }
