@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include "cube/check.h"
@@ -16,21 +15,20 @@ namespace {
 
 bool starts_face0(int n, const uint8_t* mv) { return n > 0 && mv[0] / 3 == 0; }
 
-// ------------------------------------------------------- stages 0 and 1
+// ---------------------------------------------------------------- stage 0
 
 constexpr int raw_size = 24 * 24 * 24 * 24;
 
-// A block of one corner and three edges as one number: stage 0 (corner of
-// slot 7, edges 11, 10, 9) or stage 1 (corner 6, edges 8, 7, 6).
+// Stage 0's block (corner of slot 7, edges of slots 11, 10, 9) as one number.
 inline int raw_id(int c, int e1, int e2, int e3) { return ((c * 24 + e1) * 24 + e2) * 24 + e3; }
 
-// Fewest moves that bring the block of corner slot k and edge slots
-// j, j-1, j-2 home, for every arrangement of its four pieces.
-std::vector<uint8_t> block_dist(int k, int j) {
+// Fewest moves that bring the stage 0 block home, for every arrangement of
+// its four pieces: breadth-first search from home.
+std::vector<uint8_t> block_dist() {
   const piece_moves& t = moves();
   std::vector<uint8_t> dist(raw_size, 255);
   std::vector<int> layer, next;
-  int home = raw_id(3 * k + 2, 2 * j + 1, 2 * j - 1, 2 * j - 3);
+  int home = raw_id(3 * 7 + 2, 2 * 11 + 1, 2 * 10 + 1, 2 * 9 + 1);
   dist[home] = 0;
   layer.push_back(home);
   for (int d = 0; !layer.empty(); ++d) {
@@ -49,89 +47,47 @@ std::vector<uint8_t> block_dist(int k, int j) {
   return dist;
 }
 
-// Depth-first search in move order under a distance bound: the first list
-// found at the smallest bound is the lexicographically first canonical
-// shortest one. The bound is the larger of the two block distances (stage 1
-// needs the stage 0 block back home as well).
-class block_search {
- public:
-  block_search(const std::vector<uint8_t>& d0, const std::vector<uint8_t>* d1)
-      : d0_(d0), d1_(d1) {}
-
-  bool solve(const piece_state& p, solution& out) {
-    for (int bound = h(p); bound <= 16; ++bound)
-      if (dfs(p, bound, -1, out.mv)) {
-        out.n = static_cast<uint8_t>(bound);
-        return true;
-      }
-    return false;
+// Depth-first search in move order along moves that lower the distance by
+// one: the first list found is the lexicographically first canonical
+// shortest one (a dead end of the canonical order only sends it back).
+bool first_path(const std::vector<uint8_t>& dist, int x, int left, int pf, uint8_t* out) {
+  if (left == 0) return true;
+  const piece_moves& t = moves();
+  int c = x / 13824, e1 = x / 576 % 24, e2 = x / 24 % 24, e3 = x % 24;
+  for (int m = 0; m < n_moves; ++m) {
+    if (!may_follow(pf, m)) continue;
+    int y = raw_id(t.corner[m][c], t.edge[m][e1], t.edge[m][e2], t.edge[m][e3]);
+    if (dist[y] != left - 1) continue;
+    out[0] = static_cast<uint8_t>(m);
+    if (first_path(dist, y, left - 1, m / 3, out + 1)) return true;
   }
+  return false;
+}
 
- private:
-  int h(const piece_state& p) const {
-    int a = d0_[raw_id(p.c[7], p.e[11], p.e[10], p.e[9])];
-    if (!d1_) return a;
-    int b = (*d1_)[raw_id(p.c[6], p.e[8], p.e[7], p.e[6])];
-    return a > b ? a : b;
-  }
-
-  bool dfs(const piece_state& p, int left, int pf, uint8_t* out) {
-    int hh = h(p);
-    if (hh > left) return false;
-    if (left == 0) return true;
-    const piece_moves& t = moves();
-    for (int m = 0; m < n_moves; ++m) {
-      if (!may_follow(pf, m)) continue;
-      piece_state q = p;
-      q.c[7] = t.corner[m][p.c[7]];
-      q.c[6] = t.corner[m][p.c[6]];
-      for (int e = 6; e < 12; ++e) q.e[e] = t.edge[m][p.e[e]];
-      out[0] = static_cast<uint8_t>(m);
-      if (dfs(q, left - 1, m / 3, out + 1)) return true;
-    }
-    return false;
-  }
-
-  const std::vector<uint8_t>& d0_;
-  const std::vector<uint8_t>* d1_;
-};
-
-// Stage 0: every arrangement of its block, solved by the block distance
-// alone. Stage 1: every arrangement of its block with stage 0 home.
-std::vector<solution> solve_block_stage(int stage, const search_options& opt, progress& prog) {
-  std::vector<uint8_t> d0 = block_dist(7, 11);
-  std::vector<uint8_t> d1 = stage == 1 ? block_dist(6, 8) : std::vector<uint8_t>();
-  const std::vector<uint8_t>& own = stage == 0 ? d0 : d1;
+std::vector<solution> solve_stage0(const search_options& opt, progress& prog) {
+  std::vector<uint8_t> dist = block_dist();
   std::vector<int> todo;
   for (int x = 0; x < raw_size; ++x)
-    if (own[x] != 255 && own[x] != 0) todo.push_back(x);
+    if (dist[x] != 255 && dist[x] != 0) todo.push_back(x);
   prog.total = static_cast<long long>(todo.size());
-  std::vector<solution> out(rank_size(stage));
+  std::vector<solution> out(rank_size(0));
   int n = std::max(1, opt.threads);
   std::atomic<size_t> next{0};
   auto work = [&] {
-    block_search bs(d0, stage == 1 ? &d1 : nullptr);
     for (size_t i; (i = next.fetch_add(256)) < todo.size();) {
       for (size_t k = i; k < std::min(todo.size(), i + 256); ++k) {
         int x = todo[k];
-        piece_state p = home_state();
-        int c = x / 13824, e1 = x / 576 % 24, e2 = x / 24 % 24, e3 = x % 24;
-        if (stage == 0) {
-          p.c[7] = static_cast<uint8_t>(c);
-          p.e[11] = static_cast<uint8_t>(e1);
-          p.e[10] = static_cast<uint8_t>(e2);
-          p.e[9] = static_cast<uint8_t>(e3);
-        } else {
-          p.c[6] = static_cast<uint8_t>(c);
-          p.e[8] = static_cast<uint8_t>(e1);
-          p.e[7] = static_cast<uint8_t>(e2);
-          p.e[6] = static_cast<uint8_t>(e3);
-        }
         solution s;
-        bool found = bs.solve(p, s);
+        s.n = dist[x];
+        bool found = first_path(dist, x, s.n, -1, s.mv);
         KQ7_ASSERT(found);
-        // Each worker writes its own ranks only.
-        out[rank_of(stage, p)] = s;
+        piece_state p = home_state();
+        p.c[7] = static_cast<uint8_t>(x / 13824);
+        p.e[11] = static_cast<uint8_t>(x / 576 % 24);
+        p.e[10] = static_cast<uint8_t>(x / 24 % 24);
+        p.e[9] = static_cast<uint8_t>(x % 24);
+        // Each position is written by the one worker that took it.
+        out[rank_of(0, p)] = s;
       }
       prog.done += 256;
     }
@@ -389,10 +345,6 @@ struct sym_join_params {
   int parts;         // partitions by the code of the corner of slot 7
 };
 
-// Depth-first enumeration of U-free canonical sequences (the first axis run
-// leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
-// partition; each one goes to the sink with its key. With least_first, only
-// sequences whose first run is the least of its images.
 // The key bits that a piece contributes after a move, by its code before:
 // corners of slots 7 to 4 and edges of slots 11 to 4, first piece highest.
 struct key_parts {
@@ -412,6 +364,10 @@ struct key_parts {
   }
 };
 
+// Depth-first enumeration of U-free canonical sequences (the first axis run
+// leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
+// partition; each one goes to the sink with its key. With least_first, only
+// sequences whose first run is the least of its images.
 template <class Sink>
 class sym_enumerator {
  public:
@@ -527,15 +483,15 @@ void offer_images(join_state& st, const uint8_t* w, int n, const std::vector<uin
   }
 }
 
-// One partition: the b halves (least first runs) are stored and sorted, a
-// bit map of their keys filters the a halves, and the pairs with equal keys
-// are met by merging the two sorted lists.
 // Working memory of one thread, kept from partition to partition.
 struct join_buffers {
   std::vector<entry> bs, as, tmp;
   std::vector<uint64_t> map;
 };
 
+// One partition: the b halves (least first runs) are stored and sorted, a
+// bit map of their keys filters the a halves, and the pairs with equal keys
+// are met by merging the two sorted lists.
 void sym_join_part(const sym_join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st,
                    join_buffers& buf, progress& prog) {
   std::vector<entry>& bs = buf.bs;
@@ -741,7 +697,7 @@ bool better(int stage, int n, const uint8_t* mv, const solution& cur) {
 
 std::vector<solution> solve_stage(int stage, const search_options& opt, progress& prog) {
   KQ7_ASSERT(0 <= stage && stage < 4);
-  if (stage == 0) return solve_block_stage(stage, opt, prog);
+  if (stage == 0) return solve_stage0(opt, prog);
   join_state st;
   st.best.assign(rank_size(stage), solution());
   if (stage == 3) st.best2.assign(rank_size(stage), solution());
@@ -753,7 +709,7 @@ std::vector<solution> solve_stage(int stage, const search_options& opt, progress
     join_params jp{stage, 0, stage == 1 ? 5 : 6, 4, skip};
     prog.total = jp.parts;
     run_join(jp, opt, st, prog);
-    if (skip) add_prefix_turns(stage, st.best, skip);
+    add_prefix_turns(stage, st.best, skip);
     int home = rank_of(stage, home_state());
     st.best[home] = solution();
     return st.best;
