@@ -28,14 +28,14 @@ struct run {
 
 int main(int argc, char** argv) {
   CLI::App app{"Mean answer length of the search per time budget"};
-  std::vector<std::string> specs = {"1000:0", "1000:10", "1000:75", "100:1000", "100:3000"};
+  std::vector<std::string> run_args = {"1000:0", "1000:10", "1000:75", "100:1000", "100:3000"};
   uint64_t seed = 1;
-  app.add_option("--run", specs, "cubes:budget_ms, repeatable (default: the full set)");
+  app.add_option("--run", run_args, "cubes:budget_ms, repeatable (default: the full set)");
   app.add_option("--seed", seed, "seed of the random cubes");
   CLI11_PARSE(app, argc, argv);
 
   std::vector<run> runs;
-  for (const std::string& s : specs) {
+  for (const std::string& s : run_args) {
     run r{};
     if (std::sscanf(s.c_str(), "%d:%d", &r.cubes, &r.ms) != 2 || r.cubes <= 0 || r.ms < 0) {
       std::fprintf(stderr, "bad --run %s (want cubes:ms)\n", s.c_str());
