@@ -74,22 +74,27 @@ int clr_ratio(int p, int q) {
   return 2000 * (p - q) / (p + q);
 }
 
+void set_facelet(int mode, int max, int maxr, int maxg, int maxb, int i, int& red, int& green,
+                 int& blue) {
+  red = r[i];
+  green = g[i];
+  blue = b[i];
+  if (mode == 0) {
+    // Multiply first, then divide: white balance to the overall maximum.
+    red = max * red / maxr;
+    green = max * green / maxg;
+    blue = max * blue / maxb;
+  }
+  set_rgb(i, red, green, blue);
+}
+
 void set_colors(int mode, int max, int maxr, int maxg, int maxb) {
   for (int f = 0; f < 6; ++f) {
     std::printf("Face: %d ", f);
     for (int k = 0; k < 9; ++k) {
-      const int i = 9 * f + k;
-      int red = r[i];
-      int green = g[i];
-      int blue = b[i];
-      if (mode == 0) {
-        // Multiply first, then divide: white balance to the overall maximum.
-        red = max * red / maxr;
-        green = max * green / maxg;
-        blue = max * blue / maxb;
-      }
+      int red, green, blue;
+      set_facelet(mode, max, maxr, maxg, maxb, 9 * f + k, red, green, blue);
       std::printf("[%d,%d,%d]", red, green, blue);
-      set_rgb(i, red, green, blue);
     }
     std::printf("\n");
   }

@@ -41,16 +41,8 @@ bool centres_alike(int maxr, int maxg, int maxb, int& f1, int& f2) {
     int sat[6];
     for (int f = 0; f < 6; ++f) {
       const int i = 9 * f + 8;
-      int red = r[i];
-      int green = g[i];
-      int blue = b[i];
-      if (mode == 0) {
-        // The white balance of the metric run of attempts 0 to 11.
-        red = max * red / maxr;
-        green = max * green / maxg;
-        blue = max * blue / maxb;
-      }
-      set_rgb(i, red, green, blue);
+      int red, green, blue;  // the channels of the metric run of this mode
+      set_facelet(mode, max, maxr, maxg, maxb, i, red, green, blue);
       hue[f] = sc_h[i];
       sat[f] = sc_sl[i];
     }
