@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cube_testing.h"
 #include "colour/colour_classify.h"
 #include "colour/scan_data.h"
 #include "cube/cube.h"
@@ -50,10 +51,6 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
   std::vector<std::string> v;
   for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
   return v;
-}
-
-bool same_stickers(const cube& a, const cube& b) {
-  return std::equal(&a.sticker[0][0], &a.sticker[0][0] + 48, &b.sticker[0][0]);
 }
 
 class ClassifyScan : public testing::Test {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cube_testing.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "cube/search_hooks.h"
@@ -19,21 +20,6 @@
 #include "solver/solve_map.h"
 
 namespace {
-
-using move_list = std::vector<std::pair<int, int>>;
-
-move_list list_of(const cube& c) {
-  move_list l;
-  for (int i = 0; i < c.mv_n; ++i) l.emplace_back(c.mv_f[i], c.mv_r[i]);
-  return l;
-}
-
-bool same_stickers(const cube& a, const cube& b) {
-  for (int f = 0; f < 6; ++f)
-    for (int p = 0; p < 8; ++p)
-      if (a.sticker[f][p] != b.sticker[f][p]) return false;
-  return true;
-}
 
 // One orientation step as the observer saw it.
 struct step {

@@ -7,20 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "cube_testing.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "death_case.h"
 
 namespace {
-
-using move_list = std::vector<std::pair<int, int>>;
-
-bool same_stickers(const cube& a, const cube& b) {
-  for (int f = 0; f < 6; ++f)
-    for (int p = 0; p < 8; ++p)
-      if (a.sticker[f][p] != b.sticker[f][p]) return false;
-  return true;
-}
 
 // A cube whose stickers are all different: 8f + p.
 cube labelled() {
@@ -28,12 +20,6 @@ cube labelled() {
   for (int f = 0; f < 6; ++f)
     for (int p = 0; p < 8; ++p) c.sticker[f][p] = static_cast<unsigned char>(8 * f + p);
   return c;
-}
-
-move_list list_of(const cube& c) {
-  move_list l;
-  for (int i = 0; i < c.mv_n; ++i) l.emplace_back(c.mv_f[i], c.mv_r[i]);
-  return l;
 }
 
 TEST(Cube, DefaultIsSolvedWithEmptyList) {
