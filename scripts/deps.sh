@@ -2,7 +2,10 @@
 # Installs the Debian packages the project needs, when any is missing.
 set -euo pipefail
 
-pkgs=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev busybox valgrind)
+# The controller's build adds the ARM cross compiler, GoogleTest's sources
+# (built for ARM) and the user-mode emulator that runs its tests.
+pkgs=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev busybox valgrind
+      googletest g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -23,7 +26,7 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-if ! "${apt[@]}" update -qq || ! "${apt[@]}" install -y -qq "${missing[@]}"; then
+if ! "${apt[@]}" update -qq || ! "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"; then
   echo "error: could not install ${missing[*]}; install them by hand and run again" >&2
   exit 1
 fi

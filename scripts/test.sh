@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test, in the default and the sanitizer preset.
+# Builds and runs every test: in the default and the sanitizer preset, then
+# the controller's build (arm) under the emulator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 jobs=$(nproc)
-for preset in default asan; do
+for preset in default asan arm; do
   echo "== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"

@@ -36,9 +36,11 @@ struct fake_clock {
   static inline bool wrap32 = false;
   static inline long reads = 0;
   static inline long fail_from = -1;  // from this reading on, the clock fails
+  static inline long fail_every = 0;  // every fail_every-th reading fails
   static clock_t read() {
     ++reads;
     if (fail_from >= 0 && reads > fail_from) return (clock_t)-1;
+    if (fail_every > 0 && reads % fail_every == 0) return (clock_t)-1;
     uint64_t v = now;
     now += tick;
     if (wrap32) v &= 0xffffffffu;
@@ -58,6 +60,7 @@ class Search : public ::testing::Test {
     fake_clock::wrap32 = false;
     fake_clock::reads = 0;
     fake_clock::fail_from = -1;
+    fake_clock::fail_every = 0;
     steps.clear();
     kq7_clock = fake_clock::read;
     kq7_search_probe = record;
@@ -259,6 +262,28 @@ TEST_F(Search, DeadlineAcrossTheClockWrap) {
   EXPECT_EQ(steps.size(), 10u);
 }
 
+// A reading of -1 between good ones is a genuine value of a 32-bit clock (or
+// a passing failure): the deadline alone ends the search, after the same 10
+// steps as with a clock that never fails.
+TEST_F(Search, ClockReadingsOfMinusOneBetweenGoodOnesAreIgnored) {
+  // Every `every`-th reading fails and the clock does not advance on it; the
+  // deadline is the 10th good reading after the start (reading 1), which
+  // follows step `steps` (step k is followed by reading k + 1).
+  struct row {
+    long every, steps;
+  };
+  for (const row r : {row{2, 20}, row{3, 15}, row{7, 11}}) {
+    steps.clear();
+    fake_clock::reads = 0;
+    fake_clock::now = 5;
+    fake_clock::tick = 100;
+    fake_clock::fail_every = r.every;
+    cube c = hard_cube();
+    c.solve(1);
+    EXPECT_EQ(static_cast<long>(steps.size()), r.steps) << r.every;
+  }
+}
+
 TEST_F(Search, FailedClockEndsTheSearchOnceASolutionExists) {
   for (long from : {0L, 1L, 5L}) {
     steps.clear();
@@ -267,9 +292,11 @@ TEST_F(Search, FailedClockEndsTheSearchOnceASolutionExists) {
     cube c = hard_cube();
     const cube before = c;
     c.solve(3000);
-    // Reading `from` + 1 fails; the start is reading 1, so the failed reading
-    // follows step max(from, 1).
-    EXPECT_EQ(static_cast<long>(steps.size()), from < 1 ? 1 : from) << from;
+    // Reading `from` + 1 fails; the start is reading 1, so the first failed
+    // reading follows step max(from, 1), and the search ends at the
+    // kq7_clock_failures-th failed reading in a row.
+    const long first = from < 1 ? 1 : from;
+    EXPECT_EQ(static_cast<long>(steps.size()), first + kq7_clock_failures - 1) << from;
     cube check = before;
     for (int i = 0; i < c.mv_n; ++i) check.rot(c.mv_f[i], c.mv_r[i]);
     EXPECT_TRUE(check.is_solved());

@@ -26,6 +26,7 @@
 #include "robot_sim.h"
 #include "scratch_dir.h"
 #include "sensor_model.h"
+#include "solver_command.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -148,8 +149,7 @@ class SolveRequestProcess : public ::testing::Test {
       if (chdir(dir.path().c_str()) != 0) _exit(127);
       if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) _exit(127);
       setenv("PATH", path.c_str(), 1);
-      execl(KQ7SOLVER, KQ7SOLVER, "-", static_cast<char*>(nullptr));
-      _exit(127);
+      exec_solver({"-"});
     }
     // The first answer comes after the start-up pause, the ps lookup and
     // the preparation.
@@ -232,7 +232,8 @@ TEST_F(SolveRequestProcess, RandomCubesAreSolved) {
   sensor.facelet_spread = 0.04;
   sensor.centre_offset = {6, 6, 6};
   const bool root = geteuid() == 0;
-  for (int k = 0; k < random_cubes; ++k) {
+  const int cubes = count_from_env("KQ7_RANDOM_CUBES", random_cubes);
+  for (int k = 0; k < cubes; ++k) {
     SCOPED_TRACE("seed " + std::to_string(k));
     sensor.seed = 1000 + k;
     cube c = seeded_cube(k);

@@ -22,6 +22,7 @@
 #include "host/host_link.h"
 #include "robot_link.h"
 #include "scratch_dir.h"
+#include "solver_command.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -121,9 +122,8 @@ class SolverProcessTest : public ::testing::Test {
       dup2(out, 1);
       dup2(err, 2);
       setenv("PATH", path.c_str(), 1);
-      if (with_argument) execl(KQ7SOLVER, KQ7SOLVER, "-", static_cast<char*>(nullptr));
-      else execl(KQ7SOLVER, KQ7SOLVER, static_cast<char*>(nullptr));
-      _exit(127);
+      if (with_argument) exec_solver({"-"});
+      exec_solver({});
     }
   }
 

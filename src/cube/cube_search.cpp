@@ -16,13 +16,18 @@ namespace {
 
 constexpr int no_solution = 2147483647;
 
+// Readings of -1 in a row (see kq7_clock_failures); reset by every search.
+int failed_readings = 0;
+
 // The deadline is a 32-bit clock value; the signed difference of two such
-// values stays right across the wrap of the 32-bit clock_t of the controller
-// (about 36 minutes of processor time). Computed unsigned, then converted.
-// A failed clock counts as past the deadline, so the search always ends.
+// values stays right across the wrap of the 32-bit clock_t of the controller.
+// Computed unsigned, then converted. A reading of -1 may be genuine and tells
+// nothing; a run of them is a failed clock and counts as past the deadline,
+// so the search always ends.
 bool past_deadline(uint32_t deadline) {
-  clock_t now = kq7_clock();
-  if (now == (clock_t)-1) return true;
+  const clock_t now = kq7_clock();
+  if (now == (clock_t)-1) return ++failed_readings >= kq7_clock_failures;
+  failed_readings = 0;
   return static_cast<int32_t>(static_cast<uint32_t>(now) - deadline) >= 0;
 }
 
@@ -30,6 +35,7 @@ bool past_deadline(uint32_t deadline) {
 
 void cube::solve(int t) {
   mv_n = no_solution;
+  failed_readings = 0;
   deadline = static_cast<uint32_t>(kq7_clock()) + 1000u * static_cast<uint32_t>(t);
   cube path;
   path.take_stickers(*this);

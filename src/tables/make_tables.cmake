@@ -1,8 +1,9 @@
 # Brings the move tables for the current sources into OUT_DIR. The tables are
 # kept in CACHE_DIR/<hash of the producer's sources>; when that directory is
 # missing, an optimised, unsanitized producer is built in PRODUCER_BUILD and
-# run once. Arguments: SOURCE_DIR, SOURCE_LIST (file with one source per
-# line), CACHE_DIR, PRODUCER_BUILD, OUT_DIR, STAMP.
+# run once, whatever build asks (a cross build too: the producer is always a
+# host program). Arguments: SOURCE_DIR, SOURCE_LIST (file with one source per
+# line), CACHE_DIR, PRODUCER_BUILD, HOST_BUILD_SCRIPT, OUT_DIR, STAMP.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${SOURCE_LIST}" sources)
@@ -25,24 +26,9 @@ endif()
 
 if(NOT EXISTS "${dir}/stage3.bin")
   message(STATUS "Move tables ${key}: not in the cache, building the producer")
-  # The outer build's make settings must not reach the inner build.
-  unset(ENV{MAKEFLAGS})
-  unset(ENV{MFLAGS})
-  unset(ENV{MAKELEVEL})
-  if(NOT EXISTS "${PRODUCER_BUILD}/CMakeCache.txt")
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${PRODUCER_BUILD}"
-        -DCMAKE_BUILD_TYPE=Release -DKQ7_SANITIZE=OFF -DKQ7_PRODUCER_ONLY=ON -DBUILD_TESTING=OFF
-      RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "configuring the producer failed")
-    endif()
-  endif()
-  execute_process(COMMAND ${CMAKE_COMMAND} --build "${PRODUCER_BUILD}" --target kq7tables -j 2
-    RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "building the producer failed")
-  endif()
+  include("${HOST_BUILD_SCRIPT}")
+  kq7_host_build(SOURCE_DIR "${SOURCE_DIR}" BUILD_DIR "${PRODUCER_BUILD}" TARGETS kq7tables
+    ARGS -DCMAKE_BUILD_TYPE=Release -DKQ7_SANITIZE=OFF -DKQ7_PRODUCER_ONLY=ON -DBUILD_TESTING=OFF)
   file(REMOVE_RECURSE "${dir}.tmp")
   execute_process(COMMAND "${PRODUCER_BUILD}/kq7tables" --out "${dir}.tmp" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
