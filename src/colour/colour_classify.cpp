@@ -4,7 +4,7 @@
 #include "colour/scan_data.h"
 #include "cube/check.h"
 #include "cube/cube.h"
-#include "host/host_link.h"
+#include "host/error.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "host/error.h"
+
 inline constexpr char cmd_fname[] = "kq7cmd.rtf";
 inline constexpr char dat_fname[] = "kq7dat.rtf";
 inline constexpr char out_log_fname[] = "kq7_out.rtf";
@@ -14,10 +16,6 @@ inline constexpr char err_log_fname[] = "kq7_err.rtf";
 
 // Highest reading the colour arithmetic takes without overflow.
 inline constexpr int max_reading = 32767;
-
-// Writes "ERROR: <msg>" to standard error and ends the process with status 1
-// through exit(), so buffered standard output still reaches the output log.
-[[noreturn]] void error(const char* msg);
 
 // One poll of the command file: its first number, or 1 (no command) when the
 // file cannot be opened, does not begin with a number, or the number does not
