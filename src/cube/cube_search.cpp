@@ -85,6 +85,7 @@ bool cube::solve(cube& best, cube& work, int n) {
       rot(f, 1);
       add_move(f, 1);
       {
+        // A scope of its own so that the assertion's text reads "mv_n == n".
         const int n = m + 1;  // the new move was appended, not merged
         KQ7_ASSERT(mv_n == n);
       }

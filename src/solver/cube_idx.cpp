@@ -52,7 +52,7 @@ int cube_idx::index(int s) {
   int ctaken[3];
   for (int j = 0; j < cn; ++j) {
     int k = sm.cn[s] - 1 - j;
-    int cm = 3 * (sm.cn[s] - j);
+    int cm = 3 * (sm.cn[s] - j);  // shadows the geometry cm: the assertion text names it so
     int ii = ccode[rm.fmap(sm.cp0[k])][rm.fmap(sm.cp1[k])];
     for (int u = 0; u < j; ++u)
       if (ctaken[u] < ii) ii -= 3;
