@@ -16,25 +16,37 @@ constexpr int green = 3;
 constexpr int white = 4;
 constexpr int yellow = 5;
 
-// Ascending key: move y behind x when its key is larger.
-int ascending(int kx, int ky) { return ky > kx ? 1 : 0; }
-int descending(int kx, int ky) { return ky < kx ? 1 : 0; }
-
 }  // namespace
 
-int compare_clrs(int cmp_fn, int x, int y) {
+int clr_key(int cmp_fn, int x) {
   switch (cmp_fn) {
-    case 0: return ascending(sc_h[x], sc_h[y]);
-    case 1: return ascending(sc_s[x], sc_s[y]);
-    case 2: return ascending(sc_sl[x], sc_sl[y]);
-    case 3: return descending(sc_sl[x], sc_sl[y]);
-    case 4: return ascending(sc_l[x], sc_l[y]);
-    case 5: return descending(sc_l[x], sc_l[y]);
-    case 6: return descending(clr_ratio(sc_r[x], sc_g[x]), clr_ratio(sc_r[y], sc_g[y]));
-    case 7: return descending(clr_ratio(sc_r[x], sc_b[x]), clr_ratio(sc_r[y], sc_b[y]));
-    case 8: return descending(clr_ratio(sc_b[x], sc_g[x]), clr_ratio(sc_b[y], sc_g[y]));
+    case 0: return sc_h[x];
+    case 1: return sc_s[x];
+    case 2:
+    case 3: return sc_sl[x];
+    case 4:
+    case 5: return sc_l[x];
+    case 6: return clr_ratio(sc_r[x], sc_g[x]);
+    case 7: return clr_ratio(sc_r[x], sc_b[x]);
+    case 8: return clr_ratio(sc_b[x], sc_g[x]);
     default: error("bad cmp_fn");
   }
+}
+
+bool clr_key_descending(int cmp_fn) { return cmp_fn == 3 || cmp_fn == 5 || cmp_fn >= 6; }
+
+int compare_clrs(int cmp_fn, int x, int y) {
+  const int kx = clr_key(cmp_fn, x);
+  const int ky = clr_key(cmp_fn, y);
+  // Ascending key: move y behind x when its key is larger.
+  if (clr_key_descending(cmp_fn)) return ky < kx ? 1 : 0;
+  return ky > kx ? 1 : 0;
+}
+
+strategy_plan plan_of(int strategy) {
+  KQ7_ASSERT(0 <= strategy && strategy < 12);
+  static constexpr int red_orange_cmp[6] = {-1, 6, 8, 7, 3, 4};
+  return {strategy < 6 ? -1 : 5, 2, 0, red_orange_cmp[strategy % 6]};
 }
 
 void sort_clrs(int* v, int first, int n, int cmp_fn) {
@@ -64,19 +76,18 @@ void sort_clrs(int* v, int first, int n, int cmp_fn) {
 
 void sort_colors(int* v, int strategy, int n) {
   KQ7_ASSERT(0 <= strategy && strategy < 12);
+  const strategy_plan p = plan_of(strategy);
   // White: the n least saturated, of all entries or of the brighter half.
-  if (strategy < 6) {
-    sort_clrs(v, 0, 6 * n, 2);
+  if (p.white_half_cmp < 0) {
+    sort_clrs(v, 0, 6 * n, p.white_cmp);
   } else {
-    sort_clrs(v, 0, 6 * n, 5);
-    sort_clrs(v, 0, 3 * n, 2);
+    sort_clrs(v, 0, 6 * n, p.white_half_cmp);
+    sort_clrs(v, 0, 3 * n, p.white_cmp);
   }
   // The rest by hue: red, orange, yellow, green, blue.
-  sort_clrs(v, n, 5 * n, 0);
+  sort_clrs(v, n, 5 * n, p.hue_cmp);
   // Red against orange, by the strategy's own key.
-  static constexpr int red_orange_cmp[6] = {-1, 6, 8, 7, 3, 4};
-  const int cmp = red_orange_cmp[strategy % 6];
-  if (cmp >= 0) sort_clrs(v, n, 2 * n, cmp);
+  if (p.red_orange_cmp >= 0) sort_clrs(v, n, 2 * n, p.red_orange_cmp);
 
   static constexpr int group_colour[6] = {white, red, orange, yellow, green, blue};
   for (int grp = 0; grp < 6; ++grp) {

@@ -11,6 +11,24 @@ class cube;
 // descending one. Any other cmp_fn ends the process through error.
 int compare_clrs(int cmp_fn, int x, int y);
 
+// The key comparator cmp_fn (0..8) ranks facelet x by, as the current metrics
+// give it, and whether it ranks larger keys first. Any other cmp_fn ends the
+// process through error.
+int clr_key(int cmp_fn, int x);
+bool clr_key_descending(int cmp_fn);
+
+// The comparators a strategy ranks with: white is the n first by white_cmp,
+// of all 6n entries or, when white_half_cmp >= 0, of the 3n first by that
+// comparator; the rest goes by hue_cmp; red against orange by red_orange_cmp
+// (-1: the hue order stands).
+struct strategy_plan {
+  int white_half_cmp;
+  int white_cmp;
+  int hue_cmp;
+  int red_orange_cmp;
+};
+strategy_plan plan_of(int strategy);
+
 // Stable sort of v[first .. first + n - 1] (facelet indices) by comparator
 // cmp_fn; entries outside the range are untouched.
 void sort_clrs(int* v, int first, int n, int cmp_fn);

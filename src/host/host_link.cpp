@@ -74,6 +74,12 @@ void tx_rsp(int rsp) {
 rgb_scan read_rgb_colors() {
   std::FILE* f = std::fopen(dat_fname, "r");
   if (!f) error("read_rgb_colors: unable to open file");
+  const rgb_scan s = read_rgb_stream(f);
+  std::fclose(f);  // read only: nothing can be lost on close
+  return s;
+}
+
+rgb_scan read_rgb_stream(std::FILE* f) {
   rgb_scan s;
   int* const chan[3] = {r, g, b};
   bool more = true;  // the first failed conversion ends the reading
@@ -99,7 +105,6 @@ rgb_scan read_rgb_colors() {
     if (g[j] > s.g_max) s.g_max = g[j];
     if (b[j] > s.b_max) s.b_max = b[j];
   }
-  std::fclose(f);  // read only: nothing can be lost on close
   return s;
 }
 

@@ -40,6 +40,10 @@ struct rgb_scan {
 // bad_facelet and stored as 0. Fatal when the file cannot be opened.
 rgb_scan read_rgb_colors();
 
+// The reading of read_rgb_colors from a stream already open (the scan doctor
+// replays a data file copied from the robot with it). Leaves f open.
+rgb_scan read_rgb_stream(std::FILE* f);
+
 // Replaces the data file with a move list: n, then face, turn and 0 per move.
 // Prints "Moves: n" to standard output. Fatal on any failure.
 void write_moves(int n, const int* face, const int* turn);
