@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "net_print.h"
 #include "robot_link.h"
 #include "robot_sim.h"
+#include "scan_doctor.h"
 
 namespace {
 
@@ -162,7 +164,37 @@ int main(int argc, char** argv) {
   sim->add_option("--sensor-seed", so.sensor_seed, "Seed of the sensor noise");
   sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure.");
 
+  auto* doctor = app.add_subcommand(
+      "doctor", "Explain a scan: replay the solver's classification of a log kq7_out.rtf or a data file");
+  std::string doctor_file;
+  int doctor_request = 0;
+  std::string svg_file;
+  doctor->add_option("file", doctor_file, "The solver's log kq7_out.rtf, or a data file of 162 numbers")
+      ->required()
+      ->check(CLI::ExistingFile);
+  doctor->add_option("-n,--request", doctor_request, "Which request of the log: 1 the first (default: the last)")
+      ->check(CLI::PositiveNumber);
+  doctor->add_option("--svg", svg_file, "Also write a picture of the scan into this SVG file");
+  doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read.");
+
   CLI11_PARSE(app, argc, argv);
+
+  if (*doctor) {
+    try {
+      const doctor_report d = diagnose(read_doctor_input(doctor_file, doctor_request));
+      std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
+      if (!svg_file.empty()) {
+        std::ofstream out(svg_file, std::ios::binary);
+        out << report_svg(d);
+        if (!out.flush()) throw std::runtime_error("cannot write " + svg_file);
+        std::cout << "picture: " << svg_file << '\n';
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << "kq7robot: " << e.what() << '\n';
+      return 1;
+    }
+  }
 
   if (*sim) {
     try {

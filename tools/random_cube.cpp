@@ -118,8 +118,13 @@ bool layout_of(const cube& c, piece_layout& l) {
   return found == 20;
 }
 
+layout_faults faults_of(const piece_layout& l) {
+  return {twist_sum(l), flip_sum(l) != 0, parity(l.corner_at, 8) != parity(l.edge_at, 12)};
+}
+
 bool layout_legal(const piece_layout& l) {
-  return parity(l.corner_at, 8) == parity(l.edge_at, 12) && twist_sum(l) == 0 && flip_sum(l) == 0;
+  const layout_faults f = faults_of(l);
+  return f.twist == 0 && !f.flip && !f.swap;
 }
 
 piece_layout random_layout(std::mt19937_64& rng, int home) {

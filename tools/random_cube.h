@@ -31,6 +31,16 @@ bool layout_of(const cube& c, piece_layout& l);
 // on that axis against the 1/3 axis).
 bool layout_legal(const piece_layout& l);
 
+// What keeps a layout from being reached: the corner twists sum to
+// twist (0, 1 or 2 thirds of a turn, mod 3), the edge flips to an odd number,
+// or the corner and edge permutations differ in parity (two pieces swapped).
+struct layout_faults {
+  int twist = 0;
+  bool flip = false;
+  bool swap = false;
+};
+layout_faults faults_of(const piece_layout& l);
+
 // A uniformly random legal layout in which the pieces of stages 0 .. home-1
 // are home and unturned (home 0: any legal layout).
 piece_layout random_layout(std::mt19937_64& rng, int home = 0);

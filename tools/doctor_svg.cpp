@@ -1,0 +1,270 @@
+// The scan doctor's picture: one SVG file, no scripts, no fonts or images
+// from elsewhere. Left the net in the classified colours with each
+// facelet's reading; right the hue/saturation plot of the 54 facelets with
+// the group boundaries; below the findings.
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "scan_doctor.h"
+
+namespace {
+
+constexpr const char* colour_names[6] = {"red", "blue", "orange", "green", "white", "yellow"};
+constexpr const char* fill_of[6] = {"#d32f2f", "#1e63c4", "#f57c00", "#2e8b3e", "#f4f4f0", "#fbd234"};
+constexpr const char* ink_of[6] = {"#ffffff", "#ffffff", "#1a1a1a", "#ffffff", "#1a1a1a", "#1a1a1a"};
+constexpr const char* list_names[3] = {"centres", "corners", "edges"};
+constexpr const char* list_dash[3] = {"2 3", "", "7 4"};
+
+// Where a face is drawn in the net, in face widths: 4 on top of 1, the band
+// 0 1 2 3, 5 below 1.
+constexpr int face_col[6] = {0, 1, 2, 3, 1, 1};
+constexpr int face_row[6] = {1, 1, 1, 1, 0, 2};
+// Drawn cell of each reading: row 0 shows 2 3 4, row 1 shows 1 8 5, row 2 shows 0 7 6.
+constexpr int cell_row[9] = {2, 1, 0, 0, 0, 1, 2, 2, 1};
+constexpr int cell_col[9] = {0, 0, 0, 1, 2, 2, 2, 1, 1};
+
+std::string esc(const std::string& s) {
+  std::string o;
+  for (char c : s) {
+    switch (c) {
+      case '&': o += "&amp;"; break;
+      case '<': o += "&lt;"; break;
+      case '>': o += "&gt;"; break;
+      case '"': o += "&quot;"; break;
+      default: o += c;
+    }
+  }
+  return o;
+}
+
+std::string num(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+// Greedy word wrap at width characters.
+std::vector<std::string> wrap(const std::string& text, std::size_t width) {
+  std::vector<std::string> out;
+  std::istringstream ws(text);
+  std::string word, line;
+  while (ws >> word) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out.push_back(line);
+      line = "  " + word;
+    } else {
+      line += (line.empty() ? "" : " ") + word;
+    }
+  }
+  if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+}  // namespace
+
+std::string report_svg(const doctor_report& d) {
+  // Layout in pixels.
+  const int cell = 44, gap = 3, face_gap = 12;
+  const int face_w = 3 * cell + 2 * gap;
+  const int net_x = 30, net_y = 130;
+  const int plot_x = net_x + 4 * face_w + 3 * face_gap + 70, plot_y = net_y + 10;
+  const int plot_w = 400, plot_h = 300;
+  const int width = plot_x + plot_w + 30;
+
+  std::vector<std::string> findings;
+  for (const std::string& f : d.findings)
+    for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) findings.push_back(l);
+  const int text_y = net_y + 3 * face_w + 2 * face_gap + 60;
+  const int height = text_y + 26 + 18 * static_cast<int>(findings.size()) + 20;
+
+  std::vector<int> impossible;
+  for (const doctor_piece& p : d.pieces)
+    for (int x : p.facelets) impossible.push_back(x);
+
+  std::ostringstream o;
+  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
+    << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n"
+    << "<title>Scan doctor: " << esc(d.scan.source) << "</title>\n"
+    << "<rect width=\"100%\" height=\"100%\" fill=\"#fbfaf7\"/>\n";
+
+  // Header: source and outcome.
+  const char* badge = d.outcome == 3 ? "#2e7d32" : d.outcome == 5 ? "#e08a00" : "#c62828";
+  const char* meaning = d.outcome == 3   ? "the solver returns moves that solve the cube"
+                        : d.outcome == 5 ? "moves that cannot solve it: the arrangement is unsolvable"
+                                         : "scan error: no moves";
+  o << "<text x=\"30\" y=\"38\" font-size=\"22\" font-weight=\"bold\" fill=\"#222\">Scan doctor</text>\n"
+    << "<text x=\"186\" y=\"37\" font-size=\"14\" fill=\"#666\">" << esc(d.scan.source) << "</text>\n"
+    << "<rect x=\"30\" y=\"54\" width=\"40\" height=\"30\" rx=\"6\" fill=\"" << badge << "\"/>\n"
+    << "<text x=\"50\" y=\"75\" font-size=\"18\" font-weight=\"bold\" fill=\"#fff\" text-anchor=\"middle\">"
+    << d.outcome << "</text>\n"
+    << "<text x=\"82\" y=\"75\" font-size=\"15\" fill=\"#222\">" << esc(meaning);
+  if (!d.refusal.empty()) o << " (" << esc(d.refusal) << ")";
+  o << "</text>\n";
+
+  // Brightness gauge: the largest reading on 0..1000 against the safe window.
+  {
+    const int gx = plot_x, gy = 58, gw = plot_w, gh = 12;
+    auto gxp = [&](int v) { return gx + std::min(v, 1000) * gw / 1000; };
+    const bool inside = d.largest >= safe_largest_low && d.largest <= safe_largest_high;
+    o << "<g id=\"brightness\" font-size=\"11\" fill=\"#555\">"
+      << "<text x=\"" << gx << "\" y=\"" << gy - 8 << "\">largest reading " << d.largest
+      << (inside ? " (inside the safe window)" : " (outside the safe window)") << "</text>"
+      << "<rect x=\"" << gx << "\" y=\"" << gy << "\" width=\"" << gw << "\" height=\"" << gh
+      << "\" rx=\"3\" fill=\"#e6e3dc\"/>"
+      << "<rect x=\"" << gxp(safe_largest_low) << "\" y=\"" << gy << "\" width=\""
+      << gxp(safe_largest_high) - gxp(safe_largest_low) << "\" height=\"" << gh << "\" fill=\"#9ccc9c\"/>";
+    for (int v = 0; v <= 1000; v += 250)
+      o << "<text x=\"" << gxp(v) << "\" y=\"" << gy + gh + 12 << "\" font-size=\"9\" text-anchor=\"middle\">"
+        << (v == 1000 ? "1000+" : std::to_string(v)) << "</text>";
+    o << "<path d=\"M" << gxp(d.largest) << ' ' << gy - 2 << " l-5 -7 h10 Z\" fill=\""
+      << (inside ? "#2e7d32" : "#c62828") << "\"/>"
+      << "<rect x=\"" << gxp(d.largest) - 1 << "\" y=\"" << gy << "\" width=\"2\" height=\"" << gh
+      << "\" fill=\"" << (inside ? "#2e7d32" : "#c62828") << "\"/></g>\n";
+  }
+
+  // The net.
+  o << "<g id=\"net\">\n"
+    << "<text x=\"" << net_x << "\" y=\"" << net_y - 10
+    << "\" font-size=\"13\" fill=\"#444\">The cube as classified: each facelet's reading (red, green, blue); "
+       "hover for its hue and saturation</text>\n";
+  for (int f = 0; f < 6; ++f) {
+    const int fx = net_x + face_col[f] * (face_w + face_gap);
+    const int fy = net_y + face_row[f] * (face_w + face_gap);
+    o << "<rect x=\"" << fx - 4 << "\" y=\"" << fy - 4 << "\" width=\"" << face_w + 8 << "\" height=\"" << face_w + 8
+      << "\" rx=\"7\" fill=\"#2b2b2b\"/>\n";
+    o << "<circle cx=\"" << fx - 4 << "\" cy=\"" << fy - 4 << "\" r=\"9\" fill=\"#666\" stroke=\"#fbfaf7\" "
+      << "stroke-width=\"1.5\"/><text x=\"" << fx - 4 << "\" y=\"" << fy
+      << "\" font-size=\"11\" font-weight=\"bold\" fill=\"#fff\" text-anchor=\"middle\">" << f << "</text>\n";
+    for (int k = 0; k < 9; ++k) {
+      const int x = 9 * f + k;
+      const int cx = fx + cell_col[k] * (cell + gap);
+      const int cy = fy + cell_row[k] * (cell + gap);
+      const int c = d.colour[x];
+      const bool bad = contains(impossible, x);
+      o << "<g>";
+      if (bad)
+        o << "<rect x=\"" << cx - 2 << "\" y=\"" << cy - 2 << "\" width=\"" << cell + 4 << "\" height=\"" << cell + 4
+          << "\" rx=\"6\" fill=\"#ff1744\"/>";
+      o << "<title>" << esc(facelet_name(x)) << ": read " << colour_names[c] << "; reading " << d.scan.r[x] << ", "
+        << d.scan.g[x] << ", " << d.scan.b[x] << "; hue " << d.hue[x] << ", saturation " << d.sat[x]
+        << ", lightness " << d.light[x] << "</title>";
+      o << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
+        << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"" << fill_of[c] << "\"";
+      if (bad) o << " stroke=\"#ffffff\" stroke-width=\"2\" stroke-dasharray=\"4 3\"";
+      o << "/>";
+      const int readings[3] = {d.scan.r[x], d.scan.g[x], d.scan.b[x]};
+      for (int ch = 0; ch < 3; ++ch)
+        o << "<text x=\"" << cx + cell / 2 << "\" y=\"" << cy + 14 + 12 * ch
+          << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << ink_of[c] << "\">" << readings[ch] << "</text>";
+      if (contains(d.fragile, x))
+        o << "<circle cx=\"" << cx + cell / 2 << "\" cy=\"" << cy + cell / 2 << "\" r=\"" << cell / 2 + 1
+          << "\" fill=\"none\" stroke=\"#ff9800\" stroke-width=\"2.5\"/>";
+      if (contains(d.suspects, x))
+        o << "<text x=\"" << cx + cell - 6 << "\" y=\"" << cy + 12
+          << "\" font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#ff1744\">?</text>";
+      o << "</g>\n";
+    }
+  }
+  o << "</g>\n";
+
+  // The hue/saturation plot.
+  int sat_max = 600;
+  for (int x = 0; x < 54; ++x) sat_max = std::max(sat_max, d.sat[x]);
+  sat_max = (sat_max + 99) / 100 * 100;
+  auto px = [&](double hue) { return plot_x + hue * plot_w / 300.0; };
+  auto py = [&](double sat) { return plot_y + plot_h - sat * plot_h / sat_max; };
+  o << "<g id=\"plot\">\n"
+    << "<text x=\"" << plot_x << "\" y=\"" << net_y - 10
+    << "\" font-size=\"13\" fill=\"#444\">Hue and saturation of the 54 facelets, as ranked</text>\n"
+    << "<rect x=\"" << plot_x << "\" y=\"" << plot_y << "\" width=\"" << plot_w << "\" height=\"" << plot_h
+    << "\" fill=\"#ffffff\" stroke=\"#bbb\"/>\n";
+  for (int h = 0; h <= 300; h += 50)
+    o << "<line x1=\"" << num(px(h)) << "\" y1=\"" << plot_y << "\" x2=\"" << num(px(h)) << "\" y2=\""
+      << plot_y + plot_h << "\" stroke=\"#eee\"/><text x=\"" << num(px(h)) << "\" y=\"" << plot_y + plot_h + 15
+      << "\" font-size=\"10\" fill=\"#777\" text-anchor=\"middle\">" << h << "</text>\n";
+  for (int s = 0; s <= sat_max; s += 100)
+    o << "<line x1=\"" << plot_x << "\" y1=\"" << num(py(s)) << "\" x2=\"" << plot_x + plot_w << "\" y2=\""
+      << num(py(s)) << "\" stroke=\"#eee\"/><text x=\"" << plot_x - 6 << "\" y=\"" << num(py(s) + 3)
+      << "\" font-size=\"10\" fill=\"#777\" text-anchor=\"end\">" << s << "</text>\n";
+  o << "<text x=\"" << plot_x + plot_w / 2 << "\" y=\"" << plot_y + plot_h + 32
+    << "\" font-size=\"11\" fill=\"#555\" text-anchor=\"middle\">hue (300 steps per turn)</text>\n"
+    << "<text x=\"" << plot_x - 40 << "\" y=\"" << plot_y + plot_h / 2 << "\" font-size=\"11\" fill=\"#555\" "
+    << "text-anchor=\"middle\" transform=\"rotate(-90 " << plot_x - 40 << ' ' << plot_y + plot_h / 2
+    << ")\">saturation</text>\n";
+
+  // Group boundaries: hue cuts as vertical lines, the white cut as a
+  // horizontal one, halfway between the two facelets that decided them; a
+  // red/orange cut by another key joins its two facelets.
+  for (const doctor_split& sp : d.splits) {
+    if (!d.refusal.empty()) break;  // a refused scan was never acted on
+    const bool fragile = contains(d.fragile, sp.a) && contains(d.fragile, sp.b);
+    const char* stroke = fragile ? "#ff9800" : "#8a8a8a";
+    std::string dash = list_dash[sp.list][0] ? std::string(" stroke-dasharray=\"") + list_dash[sp.list] + "\"" : "";
+    std::string tip = std::string("<title>") + list_names[sp.list] + ": " + colour_names[sp.lower] + "/" +
+                      colour_names[sp.upper] + " split between " + facelet_name(sp.a) + " and " +
+                      facelet_name(sp.b) + "</title>";
+    if (sp.cmp == 0) {
+      const double h = (d.hue[sp.a] + d.hue[sp.b]) / 2.0;
+      o << "<line x1=\"" << num(px(h)) << "\" y1=\"" << plot_y << "\" x2=\"" << num(px(h)) << "\" y2=\""
+        << plot_y + plot_h << "\" stroke=\"" << stroke << "\" stroke-width=\"1.2\"" << dash << ">" << tip
+        << "</line>\n";
+    } else if (sp.cmp == 2 || sp.cmp == 3) {
+      const double s = (d.sat[sp.a] + d.sat[sp.b]) / 2.0;
+      o << "<line x1=\"" << plot_x << "\" y1=\"" << num(py(s)) << "\" x2=\"" << plot_x + plot_w << "\" y2=\""
+        << num(py(s)) << "\" stroke=\"" << stroke << "\" stroke-width=\"1.2\"" << dash << ">" << tip << "</line>\n";
+    } else {
+      o << "<line x1=\"" << num(px(d.hue[sp.a])) << "\" y1=\"" << num(py(d.sat[sp.a])) << "\" x2=\""
+        << num(px(d.hue[sp.b])) << "\" y2=\"" << num(py(d.sat[sp.b])) << "\" stroke=\"" << stroke
+        << "\" stroke-width=\"1.2\"" << dash << ">" << tip << "</line>\n";
+    }
+  }
+  for (int x = 0; x < 54; ++x) {
+    const double cx = px(d.hue[x]), cy = py(d.sat[x]);
+    const int c = d.colour[x];
+    o << "<g><title>" << esc(facelet_name(x)) << ": " << colour_names[c] << ", hue " << d.hue[x] << ", saturation "
+      << d.sat[x] << "</title>";
+    if (x % 9 == 8)
+      o << "<rect class=\"dot\" x=\"" << num(cx - 5) << "\" y=\"" << num(cy - 5)
+        << "\" width=\"10\" height=\"10\" fill=\"" << fill_of[c] << "\" stroke=\"#333\"/>";
+    else if (x % 2 == 0)
+      o << "<circle class=\"dot\" cx=\"" << num(cx) << "\" cy=\"" << num(cy) << "\" r=\"5\" fill=\"" << fill_of[c]
+        << "\" stroke=\"#333\"/>";
+    else
+      o << "<path class=\"dot\" d=\"M" << num(cx) << ' ' << num(cy - 6) << " L" << num(cx + 6) << ' ' << num(cy)
+        << " L" << num(cx) << ' ' << num(cy + 6) << " L" << num(cx - 6) << ' ' << num(cy) << " Z\" fill=\""
+        << fill_of[c] << "\" stroke=\"#333\"/>";
+    if (contains(d.fragile, x))
+      o << "<circle cx=\"" << num(cx) << "\" cy=\"" << num(cy) << "\" r=\"10\" fill=\"none\" stroke=\"#ff9800\" "
+        << "stroke-width=\"2\"/>";
+    o << "</g>\n";
+  }
+  // Legend.
+  const int ly = plot_y + plot_h + 52;
+  o << "<g font-size=\"11\" fill=\"#444\">"
+    << "<rect x=\"" << plot_x << "\" y=\"" << ly - 9 << "\" width=\"10\" height=\"10\" fill=\"#ccc\" stroke=\"#333\"/>"
+    << "<text x=\"" << plot_x + 15 << "\" y=\"" << ly << "\">centre</text>"
+    << "<circle cx=\"" << plot_x + 75 << "\" cy=\"" << ly - 4 << "\" r=\"5\" fill=\"#ccc\" stroke=\"#333\"/>"
+    << "<text x=\"" << plot_x + 85 << "\" y=\"" << ly << "\">corner</text>"
+    << "<path d=\"M" << plot_x + 145 << ' ' << ly - 10 << " l6 6 l-6 6 l-6 -6 Z\" fill=\"#ccc\" stroke=\"#333\"/>"
+    << "<text x=\"" << plot_x + 156 << "\" y=\"" << ly << "\">edge</text>"
+    << "<circle cx=\"" << plot_x + 210 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"none\" stroke=\"#ff9800\" "
+    << "stroke-width=\"2\"/><text x=\"" << plot_x + 222 << "\" y=\"" << ly << "\">close call</text>"
+    << "<text x=\"" << plot_x << "\" y=\"" << ly + 17 << "\">lines: group boundaries (solid corners, dashed edges, "
+    << "dotted centres)</text></g>\n";
+  o << "</g>\n";
+
+  // Findings.
+  o << "<g id=\"findings\"><text x=\"30\" y=\"" << text_y << "\" font-size=\"15\" font-weight=\"bold\" "
+    << "fill=\"#222\">What the doctor sees</text>\n";
+  for (std::size_t i = 0; i < findings.size(); ++i)
+    o << "<text x=\"" << (findings[i].rfind("  ", 0) == 0 ? 46 : 34) << "\" y=\"" << text_y + 24 + 18 * static_cast<int>(i) << "\" font-size=\"13\" fill=\"#333\">"
+      << esc(findings[i]) << "</text>\n";
+  o << "</g>\n</svg>\n";
+  return o.str();
+}
