@@ -130,7 +130,7 @@ std::string report_svg(const doctor_report& d) {
 
   // The net.
   o << "<g id=\"net\">\n"
-    << "<text x=\"" << net_x << "\" y=\"" << net_y - 10
+    << "<text x=\"" << net_x << "\" y=\"" << net_y - 20
     << "\" font-size=\"13\" fill=\"#444\">The cube as classified: each facelet's reading (red, green, blue); "
        "hover for its hue and saturation</text>\n";
   for (int f = 0; f < 6; ++f) {
@@ -164,7 +164,7 @@ std::string report_svg(const doctor_report& d) {
           << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << ink_of[c] << "\">" << readings[ch] << "</text>";
       if (contains(d.fragile, x))
         o << "<circle cx=\"" << cx + cell / 2 << "\" cy=\"" << cy + cell / 2 << "\" r=\"" << cell / 2 + 1
-          << "\" fill=\"none\" stroke=\"#ff9800\" stroke-width=\"2.5\"/>";
+          << "\" fill=\"none\" stroke=\"#8e24aa\" stroke-width=\"2.5\"/>";
       if (contains(d.suspects, x))
         o << "<text x=\"" << cx + cell - 6 << "\" y=\"" << cy + 12
           << "\" font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#ff1744\">?</text>";
@@ -180,7 +180,7 @@ std::string report_svg(const doctor_report& d) {
   auto px = [&](double hue) { return plot_x + hue * plot_w / 300.0; };
   auto py = [&](double sat) { return plot_y + plot_h - sat * plot_h / sat_max; };
   o << "<g id=\"plot\">\n"
-    << "<text x=\"" << plot_x << "\" y=\"" << net_y - 10
+    << "<text x=\"" << plot_x << "\" y=\"" << net_y - 20
     << "\" font-size=\"13\" fill=\"#444\">Hue and saturation of the 54 facelets, as ranked</text>\n"
     << "<rect x=\"" << plot_x << "\" y=\"" << plot_y << "\" width=\"" << plot_w << "\" height=\"" << plot_h
     << "\" fill=\"#ffffff\" stroke=\"#bbb\"/>\n";
@@ -204,7 +204,7 @@ std::string report_svg(const doctor_report& d) {
   for (const doctor_split& sp : d.splits) {
     if (!d.refusal.empty()) break;  // a refused scan was never acted on
     const bool fragile = contains(d.fragile, sp.a) && contains(d.fragile, sp.b);
-    const char* stroke = fragile ? "#ff9800" : "#8a8a8a";
+    const char* stroke = fragile ? "#8e24aa" : "#8a8a8a";
     std::string dash = list_dash[sp.list][0] ? std::string(" stroke-dasharray=\"") + list_dash[sp.list] + "\"" : "";
     std::string tip = std::string("<title>") + list_names[sp.list] + ": " + colour_names[sp.lower] + "/" +
                       colour_names[sp.upper] + " split between " + facelet_name(sp.a) + " and " +
@@ -240,7 +240,7 @@ std::string report_svg(const doctor_report& d) {
         << " L" << num(cx) << ' ' << num(cy + 6) << " L" << num(cx - 6) << ' ' << num(cy) << " Z\" fill=\""
         << fill_of[c] << "\" stroke=\"#333\"/>";
     if (contains(d.fragile, x))
-      o << "<circle cx=\"" << num(cx) << "\" cy=\"" << num(cy) << "\" r=\"10\" fill=\"none\" stroke=\"#ff9800\" "
+      o << "<circle cx=\"" << num(cx) << "\" cy=\"" << num(cy) << "\" r=\"10\" fill=\"none\" stroke=\"#8e24aa\" "
         << "stroke-width=\"2\"/>";
     o << "</g>\n";
   }
@@ -253,7 +253,7 @@ std::string report_svg(const doctor_report& d) {
     << "<text x=\"" << plot_x + 85 << "\" y=\"" << ly << "\">corner</text>"
     << "<path d=\"M" << plot_x + 145 << ' ' << ly - 10 << " l6 6 l-6 6 l-6 -6 Z\" fill=\"#ccc\" stroke=\"#333\"/>"
     << "<text x=\"" << plot_x + 156 << "\" y=\"" << ly << "\">edge</text>"
-    << "<circle cx=\"" << plot_x + 210 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"none\" stroke=\"#ff9800\" "
+    << "<circle cx=\"" << plot_x + 210 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"none\" stroke=\"#8e24aa\" "
     << "stroke-width=\"2\"/><text x=\"" << plot_x + 222 << "\" y=\"" << ly << "\">close call</text>"
     << "<text x=\"" << plot_x << "\" y=\"" << ly + 17 << "\">lines: group boundaries (solid corners, dashed edges, "
     << "dotted centres)</text></g>\n";

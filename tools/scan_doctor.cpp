@@ -195,7 +195,10 @@ void list_splits(int list, int st, const int* col, std::vector<side_split>& out)
       const int at = static_cast<int>(std::find(hue_order, hue_order + 5, col[x]) - hue_order);
       (at < cut ? lo : hi).push_back(x);
     }
-    out.push_back(make_split(list, hue_order[cut - 1], hue_order[cut], p.hue_cmp, lo, hi, col));
+    // Named by the two facelets that met there: a red one can end the lower side.
+    side_split sp = make_split(list, hue_order[cut - 1], hue_order[cut], p.hue_cmp, lo, hi, col);
+    if (sp.s.a >= 0) sp.s.lower = col[sp.s.a], sp.s.upper = col[sp.s.b];
+    out.push_back(sp);
   }
 }
 
@@ -449,15 +452,22 @@ doctor_report diagnose(const doctor_scan& s) {
 
   // The decisions of the strategy the cube came from, and how close each
   // facelet came to the group beside it.
-  std::vector<side_split> all;
+  std::vector<side_split> all, primary;
   for (int l = 0; l < 3; ++l) list_splits(l, d.cls.attempt % 12, d.colour, all);
+  // Certainty by the ranking every strategy starts from, hue (saturation for
+  // white): the other red/orange keys are tie-breakers, some of them weak.
+  for (int l = 0; l < 3; ++l) list_splits(l, 0, d.colour, primary);
   for (int x = 0; x < n_facelets; ++x) d.certainty[x] = 1.0;
-  for (const side_split& sp : all) {
+  int nearly[54];
+  for (int x = 0; x < n_facelets; ++x) nearly[x] = d.colour[x];
+  auto closer = [&](int x, double c, int other) {
+    c = std::max(0.0, c);
+    if (c < d.certainty[x]) d.certainty[x] = c, nearly[x] = other;
+  };
+  for (const side_split& sp : primary) {
     if (sp.s.a < 0 || sp.scale <= 0) continue;
-    for (int x : sp.lower)
-      d.certainty[x] = std::min(d.certainty[x], std::max(0.0, (rank(sp.s.cmp, sp.s.b) - rank(sp.s.cmp, x)) / sp.scale));
-    for (int x : sp.upper)
-      d.certainty[x] = std::min(d.certainty[x], std::max(0.0, (rank(sp.s.cmp, x) - rank(sp.s.cmp, sp.s.a)) / sp.scale));
+    for (int x : sp.lower) closer(x, (rank(sp.s.cmp, sp.s.b) - rank(sp.s.cmp, x)) / sp.scale, d.colour[sp.s.b]);
+    for (int x : sp.upper) closer(x, (rank(sp.s.cmp, x) - rank(sp.s.cmp, sp.s.a)) / sp.scale, d.colour[sp.s.a]);
   }
   for (const side_split& sp : all)
     if (sp.s.a >= 0) d.splits.push_back(sp.s);
@@ -527,7 +537,11 @@ doctor_report diagnose(const doctor_scan& s) {
 
   if (d.refusal.empty() && !d.cls.pieces_legal) {
     d.pieces = impossible_pieces(d.c, d.colour);
-    for (const doctor_piece& p : d.pieces) fnd.push_back(p.sentence);
+    // The first few say enough; a scan with many is misread as a whole.
+    const std::size_t shown = d.pieces.size() > 5 ? 4 : d.pieces.size();
+    for (std::size_t i = 0; i < shown; ++i) fnd.push_back(d.pieces[i].sentence);
+    if (shown < d.pieces.size())
+      fnd.push_back("and " + std::to_string(d.pieces.size() - shown) + " more impossible pieces");
     std::vector<int> cand;
     for (const doctor_piece& p : d.pieces)
       for (int x : p.facelets)
@@ -542,8 +556,8 @@ doctor_report diagnose(const doctor_scan& s) {
     } else {
       std::vector<std::string> v;
       for (int x : d.suspects)
-        v.push_back(facelet_name(x) + " (read " + colour_names[d.colour[x]] + ", " + percent(d.certainty[x]) +
-                    " of the usual distance from its neighbour group)");
+        v.push_back(facelet_name(x) + " (read " + colour_names[d.colour[x]] + ", nearly " + colour_names[nearly[x]] +
+                    ")");
       fnd.push_back("most likely misread: " + join(v, "; "));
     }
   } else if (d.refusal.empty() && !d.cls.accepted) {
@@ -603,11 +617,14 @@ std::string strategy_text(int attempt) {
 std::string report_text(const doctor_report& d, bool colour) {
   std::ostringstream o;
   o << bold(colour) << "Scan doctor: " << d.scan.source << reset(colour) << '\n';
-  o << bold(colour) << "Outcome: " << d.outcome << reset(colour);
+  o << bold(colour) << "Outcome " << d.outcome << reset(colour);
   if (d.scan.logged_response == d.outcome) o << " (as the solver answered)";
   o << ": " << outcome_meaning(d.outcome) << '\n';
-  if (!d.refusal.empty()) o << "  the solver logs \"" << d.refusal << "\"\n";
-  if (d.cls.accepted) o << "  accepted: " << strategy_text(d.cls.attempt) << '\n';
+  if (!d.refusal.empty())
+    o << "  the solver refuses the scan before any search and logs \"" << d.refusal << "\"\n";
+  if (d.cls.accepted && !d.refusal.empty())
+    o << "  the classification still made a cube of it: " << strategy_text(d.cls.attempt) << '\n';
+  else if (d.cls.accepted) o << "  accepted: " << strategy_text(d.cls.attempt) << '\n';
   else if (d.cls.pieces_legal) o << "  no attempt passed both checks; the solver takes the last with legal pieces: " << strategy_text(d.cls.attempt) << '\n';
   else o << "  no attempt gave a legal set of pieces; the net shows the last, " << strategy_text(d.cls.attempt) << '\n';
   for (const std::string& n : d.notes) o << "  " << n << '\n';

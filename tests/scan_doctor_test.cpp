@@ -1,0 +1,236 @@
+// The scan doctor on small fixtures made with the sensor model: the outcome
+// it replays, the facelets it names and the sentence that tells the robot
+// builder what to change; its reading of the solver's own log; its picture.
+#include <gtest/gtest.h>
+#include <expat.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/solve_request.h"
+#include "random_cube.h"
+#include "robot_sim.h"
+#include "scan_doctor.h"
+#include "scratch_dir.h"
+#include "sensor_model.h"
+
+namespace {
+
+std::string numbers_text(const std::vector<int>& v) {
+  std::string t;
+  for (int x : v) t += std::to_string(x) + "\r";
+  return t;
+}
+
+std::string scan_text(const cube& c, const sensor_model& m, sim_fault f = sim_fault::none) {
+  return numbers_text(scan_numbers_of(c, m, f));
+}
+
+sensor_model typical(double brightness, uint64_t seed) {
+  sensor_model m;
+  m.brightness = brightness;
+  m.noise = 3;
+  m.face_spread = 0.04;
+  m.facelet_spread = 0.04;
+  m.centre_offset = {6, 6, 6};
+  m.seed = seed;
+  return m;
+}
+
+bool has(const std::vector<std::string>& v, const std::string& part) {
+  return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+}
+
+std::vector<int> sorted(std::vector<int> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+std::vector<int> piece_facelets(const doctor_report& d) {
+  std::vector<int> v;
+  for (const doctor_piece& p : d.pieces) v.insert(v.end(), p.facelets.begin(), p.facelets.end());
+  return sorted(v);
+}
+
+struct doctor_case {
+  const char* name;
+  std::string text;  // the data file
+  int outcome;
+  // The facelets the report names for this kind of fault, and which list
+  // of the report names them.
+  std::function<std::vector<int>(const doctor_report&)> named;
+  std::vector<int> expected_named;
+  std::string sentence;  // part of one finding
+};
+
+}  // namespace
+
+class ScanDoctor : public testing::Test {};
+
+TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
+  const cube c7 = seeded_cube(7);
+  const cube c3 = seeded_cube(3);
+
+  // A red corner sticker read almost orange and an orange one almost red:
+  // the four reddest corner stickers are red, so the two change places.
+  sensor_scan misread = scan_cube(cube(), sensor_model{});
+  misread.r[0] = 238, misread.g[0] = 122, misread.b[0] = 40;     // face 0 (red) position 0
+  misread.r[18] = 226, misread.g[18] = 86, misread.b[18] = 40;   // face 2 (orange) position 0
+  std::vector<int> misread_numbers;
+  for (int i = 0; i < 54; ++i) misread_numbers.insert(misread_numbers.end(), {misread.r[i], misread.g[i], misread.b[i]});
+
+  piece_layout swapped = home_layout();
+  std::swap(swapped.edge_at[0], swapped.edge_at[1]);
+
+  auto none = [](const doctor_report&) { return std::vector<int>{}; };
+  auto closest = [](const doctor_report& d) {
+    return d.splits.empty() ? std::vector<int>{} : sorted({d.splits.front().a, d.splits.front().b});
+  };
+  auto fragile = [](const doctor_report& d) { return sorted(d.fragile); };
+  auto suspects = [](const doctor_report& d) { return sorted(d.suspects); };
+
+  const doctor_case cases[] = {
+      {"clean scan", scan_text(c7, typical(1, 1)), 3, fragile, {}, "the scan is good"},
+      {"too bright", scan_text(c3, typical(4, 1)), 7, suspects, {4, 36, 45},
+       "readings too bright: largest 994; move the sensor back or lower its gain"},
+      {"dark", scan_text(c7, typical(0.25, 1)), 3, closest, {30, 37},
+       "readings too dark: largest 68; move the sensor closer or raise its gain"},
+      {"misread corner stickers", numbers_text(misread_numbers), 7, suspects, {0, 18},
+       "most likely misread: face 0 position 0"},
+      {"mirror-image corner", scan_text(with_fault(c7, sim_fault::misread), sensor_model{}), 7, piece_facelets,
+       {2, 31, 38}, "corner at faces 0/3/4 reads green, yellow, red: its colours run the wrong way round"},
+      {"twisted corner", scan_text(with_fault(c3, sim_fault::twist), sensor_model{}), 5, piece_facelets, {},
+       "all pieces are present but the cube cannot be solved: a twisted corner"},
+      {"flipped edge", scan_text(with_fault(c3, sim_fault::flip), sensor_model{}), 5, piece_facelets, {},
+       "cannot be solved: a flipped edge"},
+      {"two swapped edges", scan_text(cube_from_layout(swapped), sensor_model{}), 5, piece_facelets, {},
+       "cannot be solved: two swapped pieces"},
+      {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, fragile, {},
+       "the robot program wrote 100 numbers, not 162; the solver counts the missing readings as 0 from face 3 "
+       "position 6 on"},
+      {"text in the scan", numbers_text({220, 60, 40}) + "12 ok", 7, fragile, {},
+       "the robot program wrote 4 numbers, not 162, then text the solver cannot read (\"ok\")"},
+      {"reading out of range", scan_text(c3, sensor_model{}, sim_fault::range), 7, none, {},
+       "the robot program wrote 40000 for face 2 position 2, outside 0..32767"},
+      {"covered sensor", scan_text(c3, sensor_model{}, sim_fault::dark), 7, fragile, {}, "every reading is 0"},
+  };
+  for (const doctor_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const doctor_report d = diagnose(scan_from_data(c.text, c.name));
+    if (getenv("DOCTOR_SHOW")) std::printf("%s\n", report_text(d, false).c_str());
+    EXPECT_EQ(d.outcome, c.outcome);
+    EXPECT_EQ(c.named(d), c.expected_named);
+    EXPECT_TRUE(has(d.findings, c.sentence)) << report_text(d, false);
+  }
+}
+
+TEST_F(ScanDoctor, OnlyAReadScanIsGood) {
+  // The verdict of a good scan and the brightness advice never appear where
+  // they do not belong.
+  const doctor_report clean = diagnose(scan_from_data(scan_text(seeded_cube(7), typical(1.5, 2)), "clean"));
+  EXPECT_EQ(clean.outcome, 3);
+  EXPECT_TRUE(clean.pieces.empty());
+  EXPECT_FALSE(has(clean.findings, "readings too"));
+  const doctor_report mirror =
+      diagnose(scan_from_data(scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1.5, 2)), "m"));
+  EXPECT_EQ(mirror.outcome, 7);
+  EXPECT_FALSE(has(mirror.findings, "the scan is good"));
+  EXPECT_FALSE(mirror.pieces.empty());
+}
+
+TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
+  // Three requests served by the solver's own code in a scratch directory:
+  // a scramble of two turns (3), a mirror-image corner (7), a cut-off scan
+  // (7). Their log is what the doctor reads back.
+  scratch_dir dir;
+  cwd_guard cwd(dir.path());
+  prepare_solve_request();
+  cube turned;
+  turned.rot(4, 2);
+  turned.rot(0, -1);
+  const std::string scans[3] = {scan_text(turned, typical(1, 3)),
+                                scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1, 3)),
+                                scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut)};
+  int responses[3];
+  testing::internal::CaptureStdout();
+  for (int k = 0; k < 3; ++k) {
+    dir.write("kq7dat.rtf", scans[k]);
+    responses[k] = serve_solve_request();
+  }
+  const std::string log = "Twistrobo\nSource $Revision: 6620 $\nSolve time 3000ms\n" +
+                          testing::internal::GetCapturedStdout();
+  ASSERT_EQ(responses[0], 3);
+  ASSERT_EQ(responses[1], 7);
+  ASSERT_EQ(responses[2], 7);
+
+  ASSERT_TRUE(looks_like_log(log));
+  ASSERT_EQ(log_requests(log).size(), 3u);
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    const doctor_scan s = scan_from_log(log, k, "kq7_out.rtf");
+    EXPECT_EQ(s.source, "kq7_out.rtf, request " + std::to_string(k) + " of 3");
+    EXPECT_EQ(s.logged_response, responses[k - 1]);
+    const doctor_report d = diagnose(s);
+    EXPECT_EQ(d.outcome, responses[k - 1]);
+    EXPECT_EQ(d.notes, std::vector<std::string>{"the replay gives the same log lines as the solver"});
+  }
+  // Accepted at attempt 0, the log holds the white-balanced readings only.
+  EXPECT_TRUE(scan_from_log(log, 1, "log").balanced_only);
+  EXPECT_FALSE(scan_from_log(log, 2, "log").balanced_only);
+  // The last request by default; the scan file itself explains the same.
+  const doctor_report last = diagnose(scan_from_log(log, 0, "log"));
+  EXPECT_TRUE(has(last.findings, "the robot program wrote 100 numbers, not 162 (or text after them)"));
+  EXPECT_EQ(diagnose(scan_from_data(scans[2], "scan")).outcome, last.outcome);
+  EXPECT_THROW(scan_from_log(log, 4, "log"), std::runtime_error);
+  EXPECT_THROW(scan_from_log("Twistrobo\n", 0, "log"), std::runtime_error);
+  EXPECT_FALSE(looks_like_log(scans[0]));
+}
+
+namespace {
+
+// What an XML parser sees of the picture: well-formed or not, and the
+// facelets of the net by their data-facelet attribute.
+struct svg_seen {
+  std::vector<int> facelets;
+  int scripts = 0;
+  int links = 0;
+};
+
+void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
+  svg_seen& seen = *static_cast<svg_seen*>(data);
+  const std::string el = name;
+  if (el == "script" || el == "foreignObject") ++seen.scripts;
+  bool facelet = false;
+  int index = -1;
+  for (int i = 0; attrs[i]; i += 2) {
+    const std::string key = attrs[i], value = attrs[i + 1];
+    if (key == "class" && value == "facelet") facelet = true;
+    if (key == "data-facelet") index = std::stoi(value);
+    if (key == "href" || key == "xlink:href" || value.find("url(http") != std::string::npos) ++seen.links;
+  }
+  if (facelet) seen.facelets.push_back(index);
+}
+
+}  // namespace
+
+TEST_F(ScanDoctor, PictureIsWellFormedWithAllFacelets) {
+  for (const std::string& text : {scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1, 1)),
+                                  scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut) + "<&>\"x"}) {
+    const doctor_report d = diagnose(scan_from_data(text, "scan \"<&>\""));
+    const std::string svg = report_svg(d);
+    svg_seen seen;
+    XML_Parser p = XML_ParserCreate("UTF-8");
+    XML_SetUserData(p, &seen);
+    XML_SetStartElementHandler(p, on_start);
+    const bool ok = XML_Parse(p, svg.data(), static_cast<int>(svg.size()), 1) == XML_STATUS_OK;
+    EXPECT_TRUE(ok) << XML_ErrorString(XML_GetErrorCode(p)) << " at line " << XML_GetCurrentLineNumber(p);
+    XML_ParserFree(p);
+    std::vector<int> all(54);
+    for (int i = 0; i < 54; ++i) all[i] = i;
+    EXPECT_EQ(sorted(seen.facelets), all);
+    EXPECT_EQ(seen.scripts, 0);
+    EXPECT_EQ(seen.links, 0);
+  }
+}
