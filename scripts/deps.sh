@@ -4,7 +4,7 @@ set -euo pipefail
 
 # The controller's build adds the ARM cross compiler, GoogleTest's sources
 # (built for ARM) and the user-mode emulator that runs its tests.
-pkgs=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev busybox valgrind
+pkgs=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libexpat1-dev busybox valgrind
       googletest g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
 
 missing=()

@@ -99,4 +99,26 @@ TEST(Kq7robotTest, ShowReadsTheDataFileAsAMoveList) {
   EXPECT_EQ(r.output, "2 moves: 4:2 0:-1\n");
 }
 
+TEST(Kq7robotTest, DoctorExplainsACopiedFile) {
+  scratch_dir dir;
+  std::string cut;
+  for (int k = 0; k < 100; ++k) cut += std::to_string(k % 3 == 0 ? 220 : 60) + "\r";
+  dir.write("scan.rtf", cut);
+  run_result r = run_robot(dir, "doctor " + (dir / "scan.rtf").string() + " --svg " + (dir / "pic.svg").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Outcome 7: scan error"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("the robot program wrote 100 numbers, not 162"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "colour escapes in a pipe";
+  EXPECT_EQ(dir.read("pic.svg").value_or("").rfind("<?xml", 0), 0u);
+
+  // A log without a solve request, and a request the log does not hold.
+  dir.write("kq7_out.rtf", "Twistrobo\nSource $Revision: 6620 $\nSolve time 3000ms\n");
+  run_result empty = run_robot(dir, "doctor " + (dir / "kq7_out.rtf").string());
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_NE(empty.output.find("the log holds no solve request"), std::string::npos) << empty.output;
+  run_result beyond = run_robot(dir, "doctor --request 2 " + (dir / "scan.rtf").string());
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_NE(beyond.output.find("a data file, not a log"), std::string::npos) << beyond.output;
+}
+
 }  // namespace

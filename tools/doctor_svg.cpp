@@ -97,7 +97,8 @@ std::string report_svg(const doctor_report& d) {
   const char* badge = d.outcome == 3 ? "#2e7d32" : d.outcome == 5 ? "#e08a00" : "#c62828";
   const char* meaning = d.outcome == 3   ? "the solver returns moves that solve the cube"
                         : d.outcome == 5 ? "moves that cannot solve it: the arrangement is unsolvable"
-                                         : "scan error: no moves";
+                        : d.refusal.empty() ? "scan error: no legal set of pieces, no moves"
+                                            : "scan error: no moves";
   o << "<text x=\"30\" y=\"38\" font-size=\"22\" font-weight=\"bold\" fill=\"#222\">Scan doctor</text>\n"
     << "<text x=\"186\" y=\"37\" font-size=\"14\" fill=\"#666\">" << esc(d.scan.source) << "</text>\n"
     << "<rect x=\"30\" y=\"54\" width=\"40\" height=\"30\" rx=\"6\" fill=\"" << badge << "\"/>\n"
@@ -166,10 +167,25 @@ std::string report_svg(const doctor_report& d) {
         o << "<circle cx=\"" << cx + cell / 2 << "\" cy=\"" << cy + cell / 2 << "\" r=\"" << cell / 2 + 1
           << "\" fill=\"none\" stroke=\"#8e24aa\" stroke-width=\"2.5\"/>";
       if (contains(d.suspects, x))
-        o << "<text x=\"" << cx + cell - 6 << "\" y=\"" << cy + 12
-          << "\" font-size=\"12\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#ff1744\">?</text>";
+        o << "<circle cx=\"" << cx + cell - 3 << "\" cy=\"" << cy + 3 << "\" r=\"8\" fill=\"#ff1744\" "
+          << "stroke=\"#fff\" stroke-width=\"1.5\"/><text x=\"" << cx + cell - 3 << "\" y=\"" << cy + 7
+          << "\" font-size=\"11\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#fff\">?</text>";
       o << "</g>\n";
     }
+  }
+  // What the marks mean.
+  {
+    const int ly = net_y + 3 * face_w + 2 * face_gap + 22;
+    const int lx = net_x + 2 * (face_w + face_gap);
+    o << "<g font-size=\"11\" fill=\"#444\">"
+      << "<rect x=\"" << lx << "\" y=\"" << ly - 11 << "\" width=\"14\" height=\"14\" rx=\"3\" fill=\"#ff1744\"/>"
+      << "<text x=\"" << lx + 20 << "\" y=\"" << ly << "\">impossible piece</text>"
+      << "<circle cx=\"" << lx + 130 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"#ff1744\"/>"
+      << "<text x=\"" << lx + 130 << "\" y=\"" << ly << "\" font-size=\"10\" font-weight=\"bold\" "
+      << "text-anchor=\"middle\" fill=\"#fff\">?</text>"
+      << "<text x=\"" << lx + 142 << "\" y=\"" << ly << "\">most likely misread</text>"
+      << "<circle cx=\"" << lx + 270 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"none\" stroke=\"#8e24aa\" "
+      << "stroke-width=\"2\"/><text x=\"" << lx + 282 << "\" y=\"" << ly << "\">close call</text></g>\n";
   }
   o << "</g>\n";
 

@@ -3,7 +3,8 @@
 // waits for the response and prints it with the data file in readable form.
 // Its sim subcommand is a small robot simulator: a virtual cube, scanned
 // through the colour-sensor model, solved by the solver and turned by the
-// moves it returns.
+// moves it returns. Its doctor subcommand explains a scan the solver did not
+// solve, from the solver's log or a copy of the data file.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
