@@ -110,11 +110,11 @@ std::string report_svg(const doctor_report& d) {
 
   // Brightness gauge: the largest reading on 0..1000 against the safe window.
   {
-    const int gx = plot_x, gy = 58, gw = plot_w, gh = 12;
+    const int gx = plot_x, gy = 62, gw = plot_w, gh = 12;
     auto gxp = [&](int v) { return gx + std::min(v, 1000) * gw / 1000; };
     const bool inside = d.largest >= safe_largest_low && d.largest <= safe_largest_high;
     o << "<g id=\"brightness\" font-size=\"11\" fill=\"#555\">"
-      << "<text x=\"" << gx << "\" y=\"" << gy - 8 << "\">largest reading " << d.largest
+      << "<text x=\"" << gx << "\" y=\"" << gy - 14 << "\">largest reading " << d.largest
       << (inside ? " (inside the safe window)" : " (outside the safe window)") << "</text>"
       << "<rect x=\"" << gx << "\" y=\"" << gy << "\" width=\"" << gw << "\" height=\"" << gh
       << "\" rx=\"3\" fill=\"#e6e3dc\"/>"
