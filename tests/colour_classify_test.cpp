@@ -160,6 +160,7 @@ TEST(CompareClrsDeathTest, BadComparator) {
   set_rgb(1, 3, 2, 1);
   EXPECT_EXIT(compare_clrs(9, 0, 1), testing::ExitedWithCode(1), "ERROR: bad cmp_fn");
   EXPECT_EXIT(compare_clrs(-1, 0, 1), testing::ExitedWithCode(1), "ERROR: bad cmp_fn");
+  EXPECT_EXIT(clr_key(9, 0), testing::ExitedWithCode(1), "ERROR: bad cmp_fn");
 }
 
 // Random readings of every kind: whatever they are, each run assigns one

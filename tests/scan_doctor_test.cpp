@@ -119,9 +119,8 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
   for (const doctor_case& c : cases) {
     SCOPED_TRACE(c.name);
     const doctor_report d = diagnose(scan_from_data(c.text, c.name));
-    if (getenv("DOCTOR_SHOW")) std::printf("%s\n", report_text(d, false).c_str());
     EXPECT_EQ(d.outcome, c.outcome);
-    EXPECT_EQ(c.named(d), c.expected_named);
+    EXPECT_EQ(c.named(d), c.expected_named) << report_text(d, false);
     EXPECT_TRUE(has(d.findings, c.sentence)) << report_text(d, false);
   }
 }
@@ -141,21 +140,23 @@ TEST_F(ScanDoctor, OnlyAReadScanIsGood) {
 }
 
 TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
-  // Three requests served by the solver's own code in a scratch directory:
+  // Four requests served by the solver's own code in a scratch directory:
   // a scramble of two turns (3), a mirror-image corner (7), a cut-off scan
-  // (7). Their log is what the doctor reads back.
+  // (7), a covered sensor (7, accepted at attempt 0 but refused). Their log
+  // is what the doctor reads back.
   scratch_dir dir;
   cwd_guard cwd(dir.path());
   prepare_solve_request();
   cube turned;
   turned.rot(4, 2);
   turned.rot(0, -1);
-  const std::string scans[3] = {scan_text(turned, typical(1, 3)),
+  const std::string scans[4] = {scan_text(turned, typical(1, 3)),
                                 scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1, 3)),
-                                scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut)};
-  int responses[3];
+                                scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut),
+                                scan_text(seeded_cube(3), sensor_model{}, sim_fault::dark)};
+  int responses[4];
   testing::internal::CaptureStdout();
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < 4; ++k) {
     dir.write("kq7dat.rtf", scans[k]);
     responses[k] = serve_solve_request();
   }
@@ -164,13 +165,14 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   ASSERT_EQ(responses[0], 3);
   ASSERT_EQ(responses[1], 7);
   ASSERT_EQ(responses[2], 7);
+  ASSERT_EQ(responses[3], 7);
 
   ASSERT_TRUE(looks_like_log(log));
-  ASSERT_EQ(log_requests(log).size(), 3u);
-  for (int k = 1; k <= 3; ++k) {
+  ASSERT_EQ(log_requests(log).size(), 4u);
+  for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
     const doctor_scan s = scan_from_log(log, k, "kq7_out.rtf");
-    EXPECT_EQ(s.source, "kq7_out.rtf, request " + std::to_string(k) + " of 3");
+    EXPECT_EQ(s.source, "kq7_out.rtf, request " + std::to_string(k) + " of 4");
     EXPECT_EQ(s.logged_response, responses[k - 1]);
     const doctor_report d = diagnose(s);
     EXPECT_EQ(d.outcome, responses[k - 1]);
@@ -179,11 +181,14 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   // Accepted at attempt 0, the log holds the white-balanced readings only.
   EXPECT_TRUE(scan_from_log(log, 1, "log").balanced_only);
   EXPECT_FALSE(scan_from_log(log, 2, "log").balanced_only);
-  // The last request by default; the scan file itself explains the same.
+  EXPECT_TRUE(scan_from_log(log, 4, "log").balanced_only);
+  const doctor_report cut = diagnose(scan_from_log(log, 3, "log"));
+  EXPECT_TRUE(has(cut.findings, "the robot program wrote 100 numbers, not 162 (or text after them)"));
+  // The last request by default.
   const doctor_report last = diagnose(scan_from_log(log, 0, "log"));
-  EXPECT_TRUE(has(last.findings, "the robot program wrote 100 numbers, not 162 (or text after them)"));
-  EXPECT_EQ(diagnose(scan_from_data(scans[2], "scan")).outcome, last.outcome);
-  EXPECT_THROW(scan_from_log(log, 4, "log"), std::runtime_error);
+  EXPECT_EQ(last.refusal, "Scan ambiguous: centres 0 and 1 read alike");
+  EXPECT_TRUE(has(last.findings, "every reading is 0"));
+  EXPECT_THROW(scan_from_log(log, 5, "log"), std::runtime_error);
   EXPECT_THROW(scan_from_log("Twistrobo\n", 0, "log"), std::runtime_error);
   EXPECT_FALSE(looks_like_log(scans[0]));
 }

@@ -354,6 +354,9 @@ doctor_scan scan_from_log(std::string_view text, int request, const std::string&
     int v = 0;
     if (std::sscanf(l.c_str(), "Scan incomplete: %d of 162", &v) == 1) s.n_read = v;
     if (std::sscanf(l.c_str(), "Scan out of range: facelet %d", &v) == 1) s.bad_facelet = v;
+    int w = 0;
+    if (std::sscanf(l.c_str(), "Scan ambiguous: centres %d and %d", &v, &w) == 2)
+      s.logged_alike_f1 = v, s.logged_alike_f2 = w;
     if (l == "Solved") s.logged_response = 3;
     if (l == "Cube error?") s.logged_response = 5;
     if (l == "Scan error?") s.logged_response = 7;
@@ -427,7 +430,14 @@ doctor_report diagnose(const doctor_scan& s) {
 
   // The same order as a solve request: the centre test on the readings,
   // then the attempts.
-  const bool alike = centres_alike(maxr, maxg, maxb, d.alike_f1, d.alike_f2);
+  bool alike = centres_alike(maxr, maxg, maxb, d.alike_f1, d.alike_f2);
+  if (s.balanced_only) {
+    // Without the raw readings the raw half of the centre test cannot be
+    // replayed: the solver's own verdict stands.
+    alike = s.logged_alike_f1 >= 0;
+    d.alike_f1 = s.logged_alike_f1;
+    d.alike_f2 = s.logged_alike_f2;
+  }
   const std::string replay_log = capture_stdout([&] { d.cls = classify_scan(d.c, maxr, maxg, maxb); });
   char line[80];
   if (s.n_read < 162) {

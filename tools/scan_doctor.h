@@ -38,6 +38,7 @@ struct doctor_scan {
   bool balanced_only = false;
   std::vector<std::string> log_lines;
   int logged_response = 0;
+  int logged_alike_f1 = -1, logged_alike_f2 = -1;  // "Scan ambiguous: centres f1 and f2"
 };
 
 // A solver log holds "Face: " reading lines; anything else is a data file.
