@@ -173,10 +173,9 @@ void list_splits(int list, int st, const int* col, std::vector<side_split>& out)
     if (col[x] == white) whites.push_back(x);
   for (int x : cand)
     if (col[x] != white) others.push_back(x);
-  int first_other = others.empty() ? 0 : others[0];
-  for (int x : others)
-    if (rank(p.white_cmp, x) < rank(p.white_cmp, first_other)) first_other = x;
-  out.push_back(make_split(list, white, others.empty() ? 0 : col[first_other], p.white_cmp, whites, others, col));
+  side_split ws = make_split(list, white, white, p.white_cmp, whites, others, col);
+  if (ws.s.b >= 0) ws.s.upper = col[ws.s.b];  // the least saturated colour beside white
+  out.push_back(ws);
 
   // Red against orange.
   std::vector<int> reds, oranges;

@@ -88,7 +88,9 @@ struct doctor_report {
   char letters[54] = {};     // colour letter per facelet
   int colour[54] = {};       // colour number per facelet
   int hue[54] = {}, sat[54] = {}, light[54] = {};
-  double certainty[54] = {};  // smallest margin of the facelet to a neighbouring group, 0..1
+  // How far each facelet lay from the group beside it in the ranking by hue
+  // (saturation for white), over the usual distance of the two colours, 0..1.
+  double certainty[54] = {};
   int largest = 0, smallest = 0;
   std::vector<doctor_split> splits;  // all decisions, least margin first
   std::vector<doctor_piece> pieces;  // impossible pieces (outcome 7)
