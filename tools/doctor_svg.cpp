@@ -132,8 +132,9 @@ std::string report_svg(const doctor_report& d) {
   // The net.
   o << "<g id=\"net\">\n"
     << "<text x=\"" << net_x << "\" y=\"" << net_y - 20
-    << "\" font-size=\"13\" fill=\"#444\">The cube as classified: each facelet's reading (red, green, blue); "
-       "hover for its hue and saturation</text>\n";
+    << "\" font-size=\"13\" fill=\"#444\">"
+    << (d.refusal.empty() ? "The cube as classified" : "As classified, then refused")
+    << ": each facelet's reading (red, green, blue); hover for its hue and saturation</text>\n";
   for (int f = 0; f < 6; ++f) {
     const int fx = net_x + face_col[f] * (face_w + face_gap);
     const int fy = net_y + face_row[f] * (face_w + face_gap);
@@ -148,6 +149,15 @@ std::string report_svg(const doctor_report& d) {
       const int cy = fy + cell_row[k] * (cell + gap);
       const int c = d.colour[x];
       const bool bad = contains(impossible, x);
+      if (3 * x + 3 > d.scan.n_read) {
+        // Not (fully) in the data file: the solver took 0 for what was missing.
+        o << "<g><title>" << esc(facelet_name(x)) << ": not in the data file (the solver took 0)</title>"
+          << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
+          << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"#8d8a84\"/><text x=\"" << cx + cell / 2
+          << "\" y=\"" << cy + cell / 2 - 2 << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"#f0eee9\">not"
+          << "<tspan x=\"" << cx + cell / 2 << "\" dy=\"12\">read</tspan></text></g>\n";
+        continue;
+      }
       o << "<g>";
       if (bad)
         o << "<rect x=\"" << cx - 2 << "\" y=\"" << cy - 2 << "\" width=\"" << cell + 4 << "\" height=\"" << cell + 4
@@ -241,6 +251,7 @@ std::string report_svg(const doctor_report& d) {
     }
   }
   for (int x = 0; x < 54; ++x) {
+    if (3 * x + 3 > d.scan.n_read) continue;  // not read: nothing to plot
     const double cx = px(d.hue[x]), cy = py(d.sat[x]);
     const int c = d.colour[x];
     o << "<g><title>" << esc(facelet_name(x)) << ": " << colour_names[c] << ", hue " << d.hue[x] << ", saturation "
