@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
   std::vector<int> misread_numbers;
   for (int i = 0; i < 54; ++i) misread_numbers.insert(misread_numbers.end(), {misread.r[i], misread.g[i], misread.b[i]});
 
+  // Readings of no cube at all, as when the faces are scanned out of order.
+  std::mt19937 gen(1);
+  std::vector<int> noise_numbers(162);
+  for (int& v : noise_numbers) v = std::uniform_int_distribution<int>(0, 400)(gen);
+
   piece_layout swapped = home_layout();
   std::swap(swapped.edge_at[0], swapped.edge_at[1]);
 
@@ -107,6 +113,7 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
        "cannot be solved: a flipped edge"},
       {"two swapped edges", scan_text(cube_from_layout(swapped), sensor_model{}), 5, piece_facelets, {},
        "cannot be solved: two swapped pieces"},
+      {"no cube at all", numbers_text(noise_numbers), 7, none, {}, "of the 20 pieces are impossible"},
       {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, fragile, {},
        "the robot program wrote 100 numbers, not 162; the solver counts the missing readings as 0 from face 3 "
        "position 6 on"},

@@ -6,7 +6,6 @@
 // for the robot program.
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
