@@ -547,7 +547,11 @@ doctor_report diagnose(const doctor_scan& s) {
   if (d.refusal.empty() && !d.cls.pieces_legal) {
     d.pieces = impossible_pieces(d.c, d.colour);
     // The first few say enough; a scan with many is misread as a whole.
-    if (d.pieces.size() > 5)
+    const bool window = d.largest >= safe_largest_low && d.largest <= safe_largest_high;
+    if (d.pieces.size() > 5 && !window)
+      fnd.push_back(std::to_string(d.pieces.size()) + " of the 20 pieces are impossible: at this brightness the "
+                    "colours run together; fix the brightness first");
+    else if (d.pieces.size() > 5)
       fnd.push_back(std::to_string(d.pieces.size()) + " of the 20 pieces are impossible, far more than a misread "
                     "sticker or two makes: check the order in which the robot program scans the faces and the "
                     "positions of each face (the net in the README), and that the sensor reports colour");
