@@ -113,7 +113,8 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
        "cannot be solved: a flipped edge"},
       {"two swapped edges", scan_text(cube_from_layout(swapped), sensor_model{}), 5, piece_facelets, {},
        "cannot be solved: two swapped pieces"},
-      {"no cube at all", numbers_text(noise_numbers), 7, none, {}, "of the 20 pieces are impossible"},
+      {"no cube at all", numbers_text(noise_numbers), 7, none, {},
+       "of the 20 pieces are impossible, far more than a misread sticker or two makes"},
       {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, fragile, {},
        "the robot program wrote 100 numbers, not 162; the solver counts the missing readings as 0 from face 3 "
        "position 6 on"},
