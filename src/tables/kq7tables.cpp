@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     }
     int hist[18] = {};
     for (const kq7t::solution& x : sols)
-      if (x.n != 255) ++hist[x.n];
+      if (x.n != kq7t::no_solution) ++hist[x.n];
     std::printf("stage %d: lengths", s);
     for (int n = 1; n < 18; ++n)
       if (hist[n]) std::printf(" %d:%d", n, hist[n]);

@@ -12,9 +12,10 @@
 
 namespace kq7t {
 
-// A move list; n = 255 means none found yet.
+// A move list; n = no_solution while none is found.
+constexpr uint8_t no_solution = 255;
 struct solution {
-  uint8_t n = 255;
+  uint8_t n = no_solution;
   uint8_t mv[17] = {};
 };
 
@@ -37,7 +38,7 @@ struct search_options {
 };
 
 // One solution per position of the stage, indexed by rank_of (pieces.h);
-// positions never met (including the solved one) keep n = 255.
+// positions never met (including the solved one) keep n = no_solution.
 std::vector<solution> solve_stage(int stage, const search_options& opt, progress& prog);
 
 }  // namespace kq7t

@@ -19,7 +19,7 @@ std::vector<unsigned char> make_table(int stage, const std::vector<solution>& so
   std::vector<bool> filled(sz, false);
   int count = 0;
   for (const solution& s : sols) {
-    if (s.n == 255) continue;
+    if (s.n == no_solution) continue;
     KQ7_ASSERT(1 <= s.n && s.n <= 2 * rs - 1);
     // The position the list solves: its inverse applied to the solved cube.
     cube c;
