@@ -138,6 +138,7 @@ class checker {
     }
     for (int k = 1; k < n; ++k) {
       if (opposite(f[k]) == f[k - 1] && f[k - 1] < f[k]) {
+        // The contract lets stage 3 records of 14 to 16 moves turn the lower face first: a note, not an error.
         if (s == 3 && n >= 14) {
           ++lower_first_long;
           break;
