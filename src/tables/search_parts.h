@@ -35,6 +35,7 @@ inline void keep_if_better(int stage, solution& cur, int n, const uint8_t* w) {
   std::memcpy(cur.mv, w, n);
 }
 
+// The searches that solve_stage picks from, one per file.
 std::vector<solution> solve_stage0(const search_options& opt, progress& prog);
 std::vector<solution> solve_stage12(int stage, const search_options& opt, progress& prog);
 std::vector<solution> solve_stage3(const search_options& opt, progress& prog);
