@@ -1,9 +1,11 @@
 # Brings the move tables for the current sources into OUT_DIR. The tables are
 # kept in CACHE_DIR/<hash of the producer's sources>; when that directory is
-# missing, an optimised, unsanitized producer is built in PRODUCER_BUILD and
-# run once, whatever build asks (a cross build too: the producer is always a
-# host program). Arguments: SOURCE_DIR, SOURCE_LIST (file with one source per
-# line), CACHE_DIR, PRODUCER_BUILD, HOST_BUILD_SCRIPT, OUT_DIR, STAMP.
+# missing, the producer runs once: PRODUCER when the calling build has an
+# optimised, unsanitized one of its own, otherwise one built for the host in
+# PRODUCER_BUILD (so a sanitizer or cross build never runs its own).
+# Arguments: SOURCE_DIR, SOURCE_LIST (file with one source per line),
+# CACHE_DIR, PRODUCER (may be empty), PRODUCER_BUILD, HOST_BUILD_SCRIPT,
+# OUT_DIR, STAMP.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${SOURCE_LIST}" sources)
@@ -25,12 +27,18 @@ if(NOT lock_result EQUAL 0)
 endif()
 
 if(NOT EXISTS "${dir}/stage3.bin")
-  message(STATUS "Move tables ${key}: not in the cache, building the producer")
-  include("${HOST_BUILD_SCRIPT}")
-  kq7_host_build(SOURCE_DIR "${SOURCE_DIR}" BUILD_DIR "${PRODUCER_BUILD}" TARGETS kq7tables
-    ARGS -DCMAKE_BUILD_TYPE=Release -DKQ7_SANITIZE=OFF -DKQ7_PRODUCER_ONLY=ON -DBUILD_TESTING=OFF)
+  if(PRODUCER)
+    message(STATUS "Move tables ${key}: not in the cache, running ${PRODUCER}")
+    set(producer "${PRODUCER}")
+  else()
+    message(STATUS "Move tables ${key}: not in the cache, building the producer")
+    include("${HOST_BUILD_SCRIPT}")
+    kq7_host_build(SOURCE_DIR "${SOURCE_DIR}" BUILD_DIR "${PRODUCER_BUILD}" TARGETS kq7tables
+      ARGS -DCMAKE_BUILD_TYPE=Release -DKQ7_SANITIZE=OFF -DKQ7_PRODUCER_ONLY=ON -DBUILD_TESTING=OFF)
+    set(producer "${PRODUCER_BUILD}/kq7tables")
+  endif()
   file(REMOVE_RECURSE "${dir}.tmp")
-  execute_process(COMMAND "${PRODUCER_BUILD}/kq7tables" --out "${dir}.tmp" RESULT_VARIABLE rc)
+  execute_process(COMMAND "${producer}" --out "${dir}.tmp" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "kq7tables failed")
   endif()
