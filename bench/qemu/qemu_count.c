@@ -13,6 +13,7 @@
  *   sym NAME INSNS IMISSES DMISSES    (profile=on; per function, by the
  *                                      symbol of each translation block's
  *                                      first instruction)
+ *   block ADDRESS INSNS EXECS NAME    (blocks=on; per translation block)
  *
  * The cache model: 16 KB, 4 ways, 32-byte lines for instructions and for data
  * (size, ways and line are options), least recently used replacement, loads
@@ -36,6 +37,7 @@ struct cache {
 struct block {
   struct block* next;
   const char* sym;
+  uint64_t vaddr;
   uint64_t execs;
   uint64_t imiss, dmiss;
   unsigned n_insns;
@@ -44,7 +46,7 @@ struct block {
 };
 
 static FILE* out;
-static int want_cache, want_profile;
+static int want_cache, want_profile, want_blocks;
 static struct block* blocks;
 static uint64_t insns;
 static struct cache icache, dcache;
@@ -121,6 +123,7 @@ static void on_trans(qemu_plugin_id_t id, struct qemu_plugin_tb* tb) {
   struct block* b = calloc(1, sizeof *b + (n + 1) * sizeof(uint64_t));
   (void)id;
   b->n_insns = (unsigned)n;
+  b->vaddr = qemu_plugin_tb_vaddr(tb);
   for (size_t i = 0; i < n; ++i) {
     struct qemu_plugin_insn* in = qemu_plugin_tb_get_insn(tb, i);
     const uint64_t a = qemu_plugin_insn_vaddr(in);
@@ -193,6 +196,11 @@ static void on_exit_cb(qemu_plugin_id_t id, void* ud) {
             (unsigned long long)dcache.misses, (unsigned long long)dwrites, (unsigned long long)dwrite_misses);
   }
   if (want_profile) print_profile();
+  if (want_blocks)
+    for (struct block* b = blocks; b; b = b->next)
+      if (b->execs)
+        fprintf(out, "block %llx %u %llu %s\n", (unsigned long long)b->vaddr, b->n_insns,
+                (unsigned long long)b->execs, b->sym ? b->sym : "?");
   fflush(out);
   if (out != stderr) fclose(out);
 }
@@ -218,6 +226,8 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const struct qem
       want_cache = arg_on(v);
     else if (kl == 7 && strncmp(argv[i], "profile", kl) == 0)
       want_profile = arg_on(v);
+    else if (kl == 6 && strncmp(argv[i], "blocks", kl) == 0)
+      want_blocks = arg_on(v);
     else if (kl == 4 && strncmp(argv[i], "size", kl) == 0)
       size = (unsigned)strtoul(v, NULL, 0);
     else if (kl == 4 && strncmp(argv[i], "ways", kl) == 0)

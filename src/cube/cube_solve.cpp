@@ -42,6 +42,7 @@ struct orient_tab {
   unsigned char face[6];
   unsigned char rmove[18];  // real move of each plan move
   unsigned char rface[18];  // its face
+  unsigned char raxis[18];  // the lower face of that face's axis
 };
 
 // The neighbour rings (clockwise seen from outside), as the geometry cm
@@ -108,6 +109,9 @@ void fill_orient(orient_tab& o, const remap& r) {
   for (int x = 0; x < 6; ++x) o.face[x] = static_cast<unsigned char>(r.fmap(x));
   for (int m = 0; m < 18; ++m) {
     o.rface[m] = o.face[m / 3];
+    o.raxis[m] = o.rface[m];
+    for (int g = 0; g < o.rface[m]; ++g)
+      if (!cm.adjacent(o.rface[m], g)) o.raxis[m] = static_cast<unsigned char>(g);
     o.rmove[m] = static_cast<unsigned char>(3 * o.face[m / 3] + m % 3);
   }
   for (int i = 0; i < KQ7_CORNERS; ++i) {
@@ -157,14 +161,39 @@ const solve_tabs& tabs() {
   return t;
 }
 
+// The address of a stack array, opaque to the compiler. ARM has no
+// sp + register + offset addressing: an array on the stack indexed by a
+// computed value costs two extra adds per access unless its address is in a
+// register of its own, which the compiler keeps only for an address it cannot
+// fold into sp. Costs nothing on x86.
+template <class T>
+inline T* held(T* p) {
+  asm("" : "+r"(p));
+  return p;
+}
+
+// Location code (corner 3 * slot + o, edge 2 * slot + o) of the piece that
+// shows value pair (a, b), in byte 6 * a + b of c (corners) and e (edges);
+// no_piece where no scanned piece does. Held as words, so that the reset is
+// 18 word stores instead of a call to memset.
+struct pair_codes {
+  uint32_t c[9];
+  uint32_t e[9];
+  void reset() {
+    for (uint32_t& x : c) x = no_piece * 0x01010101u;
+    for (uint32_t& x : e) x = no_piece * 0x01010101u;
+  }
+};
+
 // Location codes of the pieces of stage s. With the earlier stages home they
 // lie in the slots below the stage's highest ones, so only those are scanned;
 // a piece not found there gets no_piece and fails its digit check, as it would
 // in a full scan.
-void locate(const unsigned char* st, const orient_tab& o, int s, unsigned char* pc, unsigned char* pe) {
-  unsigned char cc[36], ec[36];
-  std::memset(cc, no_piece, sizeof cc);
-  std::memset(ec, no_piece, sizeof ec);
+inline void locate(const unsigned char* st, const orient_tab& o, int s, pair_codes& codes, unsigned char* pc,
+                   unsigned char* pe) {
+  codes.reset();
+  unsigned char* const cc = held(reinterpret_cast<unsigned char*>(codes.c));
+  unsigned char* const ec = held(reinterpret_cast<unsigned char*>(codes.e));
   const int chi = sm.cn[s], ehi = sm.en[s];
   for (int i = 0; i < chi; ++i) {
     const int a = st[o.cpos[i][0]], b = st[o.cpos[i][1]], c = st[o.cpos[i][2]];
@@ -182,17 +211,10 @@ void locate(const unsigned char* st, const orient_tab& o, int s, unsigned char* 
 }
 
 // Appends (f, r) to the list with merging, as cube::add_move does: a move on
-// f further back merges when only moves on f's axis lie between.
-inline void append_move(cube& c, const unsigned char* axis, int f, int r) {
+// f further back merges when only moves on f's axis lie between. The list's
+// last move is on f's axis (the caller appends every other move itself).
+void merge_move(cube& c, const unsigned char* axis, int f, int r) {
   const int n = c.mv_n;
-  if (n == 0 || axis[c.mv_f[n - 1]] != axis[f]) {
-    // The usual case: the last move turns a neighbouring face.
-    KQ7_ASSERT(n < cube::max_moves);
-    c.mv_f[n] = f;
-    c.mv_r[n] = r;
-    c.mv_n = n + 1;
-    return;
-  }
   int k = n - 1;
   while (k >= 0 && c.mv_f[k] != f && axis[c.mv_f[k]] == axis[f]) --k;
   if (k < 0 || c.mv_f[k] != f) {
@@ -212,6 +234,31 @@ inline void append_move(cube& c, const unsigned char* axis, int f, int r) {
     c.mv_r[i] = c.mv_r[i + 1];
   }
   c.mv_n = n - 1;
+}
+
+// Appends the plan moves mv[0..count) (real face and turn under orientation
+// o) with merging. The usual move turns a face off the axis of the list's last
+// move and is stored at once; the list length stays in a register meanwhile.
+inline void append_moves(cube& c, const solve_tabs& T, const orient_tab& o, const unsigned char* mv, int count) {
+  int n = c.mv_n;
+  int last = n == 0 ? -1 : T.axis[c.mv_f[n - 1]];
+  for (int k = 0; k < count; ++k) {
+    const int m = mv[k];
+    const int f = o.rface[m], r = T.turn_of[m];
+    if (o.raxis[m] != last) {
+      KQ7_ASSERT(n < cube::max_moves);
+      c.mv_f[n] = f;
+      c.mv_r[n] = r;
+      ++n;
+      last = o.raxis[m];
+      continue;
+    }
+    c.mv_n = n;
+    merge_move(c, T.axis, f, r);
+    n = c.mv_n;
+    last = n == 0 ? -1 : T.axis[c.mv_f[n - 1]];
+  }
+  c.mv_n = n;
 }
 
 // The stage index from the location codes of the plan pieces: each digit
@@ -309,18 +356,19 @@ bool cube::solve(remap& r, int limit, int s) {
 
   uint64_t w[6];
   std::memcpy(w, sticker, sizeof w);
-  const unsigned char* st = reinterpret_cast<const unsigned char*>(w);
+  const unsigned char* st = held(reinterpret_cast<const unsigned char*>(w));
   unsigned char pc[KQ7_CORNERS], pe[KQ7_EDGES];
+  pair_codes codes;
   bool ok = true;
   for (; s < 4; ++s) {
-    locate(st, *o, s, pc, pe);
+    locate(st, *o, s, codes, pc, pe);
     const int ind = stage_index(s, pc, pe);
     if (ind == 0) continue;  // stage already home: nothing appended, no limit test
 
     unsigned char mv[17];
     const int n = decode_record(s, ind, mv);
     // Plan faces to real faces; a turn keeps its sense under a whole-cube rotation.
-    for (int k = 0; k < n; ++k) append_move(*this, T.axis, o->rface[mv[k]], T.turn_of[mv[k]]);
+    append_moves(*this, T, *o, mv, n);
     if (mv_n > limit) {
       ok = false;
       break;
