@@ -105,6 +105,13 @@ constexpr unsigned char end_of_record = 255;
 
 constexpr int turn_of[3] = {1, 2, -1};
 
+// The plan's slot counts (sm.cn, sm.en: stage s scans the slots below
+// cn[s] and en[s] and owns those from cn[s + 1] and en[s + 1]), fixed here so
+// that each stage's scan and index are unrolled for its own counts; the
+// tables are checked against sm when they are built.
+constexpr int plan_cn[5] = {8, 7, 6, 4, 1};
+constexpr int plan_en[5] = {12, 9, 6, 4, 1};
+
 void fill_orient(orient_tab& o, const remap& r) {
   for (int x = 0; x < 6; ++x) o.face[x] = static_cast<unsigned char>(r.fmap(x));
   for (int m = 0; m < 18; ++m) {
@@ -136,9 +143,11 @@ solve_tabs build_tabs() {
       t.o[f0][f1].ok = false;
       if (cm.adjacent(f0, f1)) fill_orient(t.o[f0][f1], cm.get_remap(f0, f1));
     }
-  // The turns were generated from the ring table above: it must be cm's.
+  // The turns were generated from the ring table above: it must be cm's;
+  // the stages are unrolled for the slot counts above: they must be sm's.
   for (int f = 0; f < 6; ++f)
     for (int k = 0; k < 4; ++k) KQ7_ASSERT(cm.dir(f, k) == ring[f][k]);
+  for (int s = 0; s < 5; ++s) KQ7_ASSERT(sm.cn[s] == plan_cn[s] && sm.en[s] == plan_en[s]);
   for (int m = 0; m < 18; ++m) {
     t.turn_of[m] = static_cast<signed char>(turn_of[m % 3]);
     for (int v = 0; v < 16; ++v) {
@@ -185,29 +194,34 @@ struct pair_codes {
   }
 };
 
-// Location codes of the pieces of stage s. With the earlier stages home they
-// lie in the slots below the stage's highest ones, so only those are scanned;
-// a piece not found there gets no_piece and fails its digit check, as it would
-// in a full scan.
-inline void locate(const unsigned char* st, const orient_tab& o, int s, pair_codes& codes, unsigned char* pc,
+// Location codes of the pieces of stage S, the first piece at index 0 of pc
+// and pe. With the earlier stages home they lie in the slots below the
+// stage's highest ones, so only those are scanned; a piece not found there
+// gets no_piece and fails its digit check, as it would in a full scan.
+template <int S>
+inline void locate(const unsigned char* st, const orient_tab& o, pair_codes& codes, unsigned char* pc,
                    unsigned char* pe) {
+  constexpr int chi = plan_cn[S], clo = plan_cn[S + 1], ehi = plan_en[S], elo = plan_en[S + 1];
   codes.reset();
   unsigned char* const cc = held(reinterpret_cast<unsigned char*>(codes.c));
   unsigned char* const ec = held(reinterpret_cast<unsigned char*>(codes.e));
-  const int chi = sm.cn[s], ehi = sm.en[s];
+#pragma GCC unroll 8
   for (int i = 0; i < chi; ++i) {
     const int a = st[o.cpos[i][0]], b = st[o.cpos[i][1]], c = st[o.cpos[i][2]];
     cc[6 * a + b] = static_cast<unsigned char>(3 * i + 2);
     cc[6 * b + c] = static_cast<unsigned char>(3 * i + 1);
     cc[6 * c + a] = static_cast<unsigned char>(3 * i);
   }
+#pragma GCC unroll 12
   for (int i = 0; i < ehi; ++i) {
     const int a = st[o.epos[i][0]], b = st[o.epos[i][1]];
     ec[6 * a + b] = static_cast<unsigned char>(2 * i + 1);
     ec[6 * b + a] = static_cast<unsigned char>(2 * i);
   }
-  for (int k = sm.cn[s + 1]; k < chi; ++k) pc[k] = cc[o.ckey[k]];
-  for (int k = sm.en[s + 1]; k < ehi; ++k) pe[k] = ec[o.ekey[k]];
+#pragma GCC unroll 3
+  for (int k = clo; k < chi; ++k) pc[k - clo] = cc[o.ckey[k]];
+#pragma GCC unroll 3
+  for (int k = elo; k < ehi; ++k) pe[k - elo] = ec[o.ekey[k]];
 }
 
 // Appends (f, r) to the list with merging, as cube::add_move does: a move on
@@ -261,31 +275,34 @@ inline void append_moves(cube& c, const solve_tabs& T, const orient_tab& o, cons
   c.mv_n = n;
 }
 
-// The stage index from the location codes of the plan pieces: each digit
+// The index of stage S from the location codes of its pieces: each digit
 // counts the free locations below the piece (3 orientations per corner
 // location, 2 per edge location), the first piece the most significant.
-int stage_index(int s, const unsigned char* pc, const unsigned char* pe) {
+template <int S>
+int stage_index(const unsigned char* pc, const unsigned char* pe) {
   int idx = 0;
-  const int chi = sm.cn[s];
-  const int cn = chi - sm.cn[s + 1];
-  KQ7_ASSERT(0 <= cn && cn <= 3);
+  constexpr int chi = plan_cn[S];
+  constexpr int cn = chi - plan_cn[S + 1];
+  static_assert(0 <= cn && cn <= 3);
   int ctaken[3];
+#pragma GCC unroll 3
   for (int j = 0; j < cn; ++j) {
     const int cm = 3 * (chi - j);
-    int ii = pc[chi - 1 - j];
+    int ii = pc[cn - 1 - j];
     for (int u = 0; u < j; ++u)
       if (ctaken[u] < ii) ii -= 3;
     KQ7_ASSERT(0 <= ii && ii < cm);
     ctaken[j] = ii;
     idx = idx * cm + ii;
   }
-  const int ehi = sm.en[s];
-  const int en = ehi - sm.en[s + 1];
-  KQ7_ASSERT(0 <= en && en <= 3);
+  constexpr int ehi = plan_en[S];
+  constexpr int en = ehi - plan_en[S + 1];
+  static_assert(0 <= en && en <= 3);
   int etaken[3];
+#pragma GCC unroll 3
   for (int j = 0; j < en; ++j) {
     const int em = 2 * (ehi - j);
-    int ii = pe[ehi - 1 - j];
+    int ii = pe[en - 1 - j];
     for (int u = 0; u < j; ++u)
       if (etaken[u] < ii) ii -= 2;
     KQ7_ASSERT(0 <= ii && ii < em);
@@ -293,8 +310,8 @@ int stage_index(int s, const unsigned char* pc, const unsigned char* pe) {
     idx = idx * em + ii;
   }
   // In the last stage the location of the last edge (bit 1) follows from parity.
-  if (s == 3) idx = (idx & 1) | ((idx >> 2) << 1);
-  const int sz = sm.sz[s];
+  if (S == 3) idx = (idx & 1) | ((idx >> 2) << 1);
+  const int sz = sm.sz[S];
   const int ind = sz - 1 - idx;
   KQ7_ASSERT(0 <= ind && ind < sz);
   return ind;
@@ -303,7 +320,7 @@ int stage_index(int s, const unsigned char* pc, const unsigned char* pe) {
 // Decodes the record of index i of stage s into plan moves 3 * face + t.
 // 17 entries: the most a record of the largest size holds, so no table
 // content can overrun them.
-int decode_record(int s, int i, unsigned char (&mv)[17]) {
+int decode_record(const solve_tabs& T, int s, int i, unsigned char (&mv)[17]) {
   const mtab& tab = mt[s];
   const int sz = tab.sz;
   KQ7_ASSERT(0 <= i && i < sz);
@@ -316,7 +333,7 @@ int decode_record(int s, int i, unsigned char (&mv)[17]) {
   if (b == 255) KQ7_ASSERT(false);  // the tables hold no empty record
   const int f = b / 3;
   KQ7_ASSERT(KQ7_FACE_OK(f));
-  const auto& next = tabs().next;
+  const auto& next = T.next;
   int p = b;
   mv[0] = static_cast<unsigned char>(p);
   int n = 1;
@@ -331,6 +348,28 @@ int decode_record(int s, int i, unsigned char (&mv)[17]) {
     mv[n++] = static_cast<unsigned char>(p);
   }
   return n;
+}
+
+// What a stage leaves to the next.
+enum class stage_end { next, done, over_limit };
+
+// Stage S of the stage solve: its index, its record's moves appended and,
+// below the last stage, applied to the face words w.
+template <int S>
+stage_end solve_stage(cube& c, const solve_tabs& T, const orient_tab& o, int limit, uint64_t* w, pair_codes& codes) {
+  unsigned char pc[3], pe[3];
+  locate<S>(held(reinterpret_cast<const unsigned char*>(w)), o, codes, pc, pe);
+  const int ind = stage_index<S>(pc, pe);
+  if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
+
+  unsigned char mv[17];
+  const int n = decode_record(T, S, ind, mv);
+  // Plan faces to real faces; a turn keeps its sense under a whole-cube rotation.
+  append_moves(c, T, o, mv, n);
+  if (c.mv_n > limit) return stage_end::over_limit;
+  if (S == 3) return stage_end::done;  // the last stage's moves are recorded, never applied
+  for (int k = 0; k < n; ++k) turns[o.rmove[mv[k]]](w);
+  return stage_end::next;
 }
 
 }  // namespace
@@ -356,26 +395,13 @@ bool cube::solve(remap& r, int limit, int s) {
 
   uint64_t w[6];
   std::memcpy(w, sticker, sizeof w);
-  const unsigned char* st = held(reinterpret_cast<const unsigned char*>(w));
-  unsigned char pc[KQ7_CORNERS], pe[KQ7_EDGES];
   pair_codes codes;
-  bool ok = true;
-  for (; s < 4; ++s) {
-    locate(st, *o, s, codes, pc, pe);
-    const int ind = stage_index(s, pc, pe);
-    if (ind == 0) continue;  // stage already home: nothing appended, no limit test
-
-    unsigned char mv[17];
-    const int n = decode_record(s, ind, mv);
-    // Plan faces to real faces; a turn keeps its sense under a whole-cube rotation.
-    append_moves(*this, T, *o, mv, n);
-    if (mv_n > limit) {
-      ok = false;
-      break;
-    }
-    if (s == 3) break;  // the last stage's moves are recorded, never applied
-    for (int k = 0; k < n; ++k) turns[o->rmove[mv[k]]](w);
-  }
+  stage_end e = stage_end::next;
+  if (s == 0) e = solve_stage<0>(*this, T, *o, limit, w, codes);
+  if (e == stage_end::next && s <= 1) e = solve_stage<1>(*this, T, *o, limit, w, codes);
+  if (e == stage_end::next && s <= 2) e = solve_stage<2>(*this, T, *o, limit, w, codes);
+  if (e == stage_end::next) e = solve_stage<3>(*this, T, *o, limit, w, codes);
+  const bool ok = e != stage_end::over_limit;
   std::memcpy(sticker, w, sizeof w);
   return ok;
 }
