@@ -183,15 +183,20 @@ inline T* held(T* p) {
 
 // Location code (corner 3 * slot + o, edge 2 * slot + o) of the piece that
 // shows value pair (a, b), in byte 6 * a + b of c (corners) and e (edges);
-// no_piece where no scanned piece does. Held as words, so that the reset is
-// 18 word stores instead of a call to memset.
+// no_piece where no scanned piece does.
 struct pair_codes {
   uint32_t c[9];
   uint32_t e[9];
-  void reset() {
-    for (uint32_t& x : c) x = no_piece * 0x01010101u;
-    for (uint32_t& x : e) x = no_piece * 0x01010101u;
+
+  // Written out store by store: as a loop it becomes a call to memset, which
+  // costs ARM about 45 instructions per 36 bytes.
+  template <std::size_t... I>
+  void fill(std::index_sequence<I...>) {
+    constexpr uint32_t v = no_piece * 0x01010101u;
+    ((c[I] = v), ...);
+    ((e[I] = v), ...);
   }
+  void reset() { fill(std::make_index_sequence<9>{}); }
 };
 
 // Location codes of the pieces of stage S, the first piece at index 0 of pc
@@ -393,8 +398,12 @@ bool cube::solve(remap& r, int limit, int s) {
     o = &own;
   }
 
+  // The stickers are copied as words (the cube is word-aligned and begins
+  // with them), which the compiler does inline; a byte copy is a call.
   uint64_t w[6];
-  std::memcpy(w, sticker, sizeof w);
+  static_assert(offsetof(cube, sticker) == 0 && alignof(cube) >= 4 && sizeof w == sizeof sticker);
+  void* const words = __builtin_assume_aligned(this, 4);
+  std::memcpy(w, words, sizeof w);
   pair_codes codes;
   stage_end e = stage_end::next;
   if (s == 0) e = solve_stage<0>(*this, T, *o, limit, w, codes);
@@ -402,6 +411,6 @@ bool cube::solve(remap& r, int limit, int s) {
   if (e == stage_end::next && s <= 2) e = solve_stage<2>(*this, T, *o, limit, w, codes);
   if (e == stage_end::next) e = solve_stage<3>(*this, T, *o, limit, w, codes);
   const bool ok = e != stage_end::over_limit;
-  std::memcpy(sticker, w, sizeof w);
+  std::memcpy(words, w, sizeof w);
   return ok;
 }
