@@ -9,7 +9,9 @@ set(CMAKE_C_COMPILER arm-linux-gnueabi-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabi-g++)
 set(CMAKE_ASM_COMPILER arm-linux-gnueabi-gcc)
 
-set(kq7_arm_flags "-march=armv5te -mtune=arm926ej-s -mfloat-abi=soft")
+# Position-dependent code: the programs are static, not position-independent,
+# and a global read through the GOT costs ARM a second load.
+set(kq7_arm_flags "-march=armv5te -mtune=arm926ej-s -mfloat-abi=soft -fno-pie")
 set(CMAKE_C_FLAGS_INIT "${kq7_arm_flags}")
 set(CMAKE_CXX_FLAGS_INIT "${kq7_arm_flags}")
 set(CMAKE_ASM_FLAGS_INIT "${kq7_arm_flags}")
