@@ -92,13 +92,14 @@ constexpr std::array<turn_fn, 18> turns = make_turns(std::make_integer_sequence<
 
 // Moves are numbered 3 * face + t, t = 0, 1, 2 for turns 1, 2, -1: the
 // numbering of a record's first byte.
+// The small tables first: ARM reaches a byte load's offset only up to 255.
 struct solve_tabs {
-  orient_tab o[6][6];  // as cm.rm: filled for neighbouring faces
   unsigned char axis[6];  // the lower face of the opposite pair
   signed char turn_of[18];
   // The move that a 4-bit record code v gives after move p (end for v = 15):
   // its face is v / 3, counted among the five faces other than p's.
   unsigned char next[18][16];
+  orient_tab o[6][6];  // as cm.rm: filled for neighbouring faces
 };
 
 constexpr unsigned char end_of_record = 255;
