@@ -10,7 +10,8 @@
 #   --build DIR   the arm build directory (default build/arm); kq7steps is
 #                 built there (cmake --preset arm, then --target kq7steps)
 #   --cache       also misses per step in a model of the controller's 16 KB
-#                 level-one caches (4 ways, 32-byte lines; see the plugin)
+#                 level-one caches (4 ways, 32-byte lines) and of its
+#                 translation table (64 entries, 4 KB pages; see the plugin)
 #   --clock       also the step followed by the clock() reading the search
 #                 makes after it, and the system calls per step
 #   --profile N   the N functions with the most instructions per step
@@ -64,6 +65,8 @@ per_step() {
   local name=$1 steps
   steps=$(sed -n 's/.*runs of \([0-9]*\)).*/\1/p' "$tmp/$name.1.stdout")
   awk -v steps="$steps" -v name="$name" -v top="$profile" '
+    # Per step; a difference below half a thousandth is shown as 0.
+    function diff(k, i,  x) { x = (v[2, k, i] - v[1, k, i]) / steps; return x < 0.0005 && x > -0.0005 ? 0 : x }
     FNR == 1 { file++ }
     { key = $1 == "sym" || $1 == "syscall" ? $1 " " $2 : $1; first = $1 == "sym" || $1 == "syscall" ? 3 : 2
       for (i = first; i <= NF; i++) v[file, key, i - first] = $i; keys[key] = 1; width[key] = NF - first + 1 }
@@ -72,9 +75,8 @@ per_step() {
       printf "%-6s %d steps per pass: %.1f instructions per step\n", name, steps, (v[2, "insns", 0] - v[1, "insns", 0]) / d
       if (("icache") in keys) {
         printf "       per step: instruction fetches %.1f, misses %.3f; data reads %.1f, misses %.3f; writes %.1f, misses %.3f\n",
-          (v[2, "icache", 0] - v[1, "icache", 0]) / d, (v[2, "icache", 1] - v[1, "icache", 1]) / d,
-          (v[2, "dcache", 0] - v[1, "dcache", 0]) / d, (v[2, "dcache", 1] - v[1, "dcache", 1]) / d,
-          (v[2, "dcache", 2] - v[1, "dcache", 2]) / d, (v[2, "dcache", 3] - v[1, "dcache", 3]) / d
+          diff("icache", 0), diff("icache", 1), diff("dcache", 0), diff("dcache", 1), diff("dcache", 2), diff("dcache", 3)
+        printf "       per step: page translations %.1f, misses %.3f\n", diff("tlb", 0), diff("tlb", 1)
       }
       for (k in keys) if (k ~ /^syscall /) {
         n = (v[2, k, 0] - v[1, k, 0]) / d

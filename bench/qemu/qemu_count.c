@@ -10,6 +10,7 @@
  *   syscall NUMBER COUNT
  *   icache ACCESSES MISSES            (cache=on)
  *   dcache READS READ_MISSES WRITES WRITE_MISSES
+ *   tlb ACCESSES MISSES
  *   sym NAME INSNS IMISSES DMISSES    (profile=on; per function, by the
  *                                      symbol of each translation block's
  *                                      first instruction)
@@ -19,7 +20,12 @@
  * (size, ways and line are options), least recently used replacement, loads
  * allocate, stores that miss go to memory without allocating (the core's
  * data cache allocates on reads only). A block's instruction fetches are the
- * distinct lines its instructions lie in, in order. */
+ * distinct lines its instructions lie in, in order. The translation model: 64
+ * entries for 4 KB pages, fully associative, least recently used, shared by
+ * instruction fetches (once per line fetched) and data accesses. It counts
+ * the misses that the program's spread causes (table records), not those of
+ * address conflicts: those depend on where the controller's kernel puts the
+ * stack, which is not where the emulator puts it. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -49,7 +55,7 @@ static FILE* out;
 static int want_cache, want_profile, want_blocks;
 static struct block* blocks;
 static uint64_t insns;
-static struct cache icache, dcache;
+static struct cache icache, dcache, tlb;
 static uint64_t dwrites, dwrite_misses;
 static uint64_t syscalls[512];
 static uint64_t syscalls_other;
@@ -96,12 +102,16 @@ static void on_exec(unsigned int vcpu, void* ud) {
   ++b->execs;
   insns += b->n_insns;
   if (want_cache)
-    for (unsigned k = 0; k < b->n_lines; ++k) b->imiss += (uint64_t)cache_access(&icache, b->lines[k], 1);
+    for (unsigned k = 0; k < b->n_lines; ++k) {
+      b->imiss += (uint64_t)cache_access(&icache, b->lines[k], 1);
+      cache_access(&tlb, b->lines[k], 1);
+    }
 }
 
 static void on_mem(unsigned int vcpu, qemu_plugin_meminfo_t info, uint64_t vaddr, void* ud) {
   struct block* b = ud;
   (void)vcpu;
+  cache_access(&tlb, vaddr, 1);
   if (qemu_plugin_mem_is_store(info)) {
     /* A store that hits refreshes the line; one that misses leaves the cache as it is. */
     const uint64_t before = dcache.misses;
@@ -194,6 +204,7 @@ static void on_exit_cb(qemu_plugin_id_t id, void* ud) {
     fprintf(out, "icache %llu %llu\n", (unsigned long long)icache.accesses, (unsigned long long)icache.misses);
     fprintf(out, "dcache %llu %llu %llu %llu\n", (unsigned long long)dcache.accesses,
             (unsigned long long)dcache.misses, (unsigned long long)dwrites, (unsigned long long)dwrite_misses);
+    fprintf(out, "tlb %llu %llu\n", (unsigned long long)tlb.accesses, (unsigned long long)tlb.misses);
   }
   if (want_profile) print_profile();
   if (want_blocks)
@@ -250,6 +261,7 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const struct qem
   }
   cache_init(&icache, size, ways, line);
   cache_init(&dcache, size, ways, line);
+  cache_init(&tlb, 64 * 4096, 64, 4096);
   qemu_plugin_register_vcpu_tb_trans_cb(id, on_trans);
   qemu_plugin_register_vcpu_syscall_cb(id, on_syscall);
   qemu_plugin_register_atexit_cb(id, on_exit_cb, NULL);
