@@ -2,6 +2,11 @@
 // legal cubes, solved with cube::solve(t); prints per budget the mean and the
 // largest answer length, the mean processor time and the pre-move depth the
 // search reached (the depth of its last orientation step).
+//
+// With --step-us X the search runs on a simulated processor clock that
+// advances X microseconds per orientation step (the clock reading included),
+// so a budget gives the answer a processor of that speed would get, on any
+// machine and whatever its load (the controller's estimate in the README).
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <ctime>
@@ -17,7 +22,16 @@
 namespace {
 
 int last_depth = 0;
-void probe(const cube& path, int, int) { last_depth = path.mv_n; }
+long steps = 0;
+void probe(const cube& path, int, int) {
+  last_depth = path.mv_n;
+  ++steps;
+}
+
+// The simulated processor clock: step_us microseconds per orientation step
+// taken so far (clock() ticks are microseconds here, as on the controller).
+double step_us = 0;
+clock_t simulated_clock() { return static_cast<clock_t>(static_cast<double>(steps) * step_us); }
 
 struct run {
   int cubes;
@@ -32,6 +46,8 @@ int main(int argc, char** argv) {
   uint64_t seed = 1;
   app.add_option("--run", run_args, "cubes:budget_ms, repeatable (default: the full set)");
   app.add_option("--seed", seed, "seed of the random cubes");
+  app.add_option("--step-us", step_us, "simulated processor time per orientation step (0: the real clock)")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
 
   std::vector<run> runs;
@@ -44,23 +60,26 @@ int main(int argc, char** argv) {
     runs.push_back(r);
   }
 
+  static_assert(CLOCKS_PER_SEC == 1000000, "the simulated clock counts microseconds");
   bind_tables();
   kq7_search_probe = probe;
-  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+  if (step_us > 0) kq7_clock = simulated_clock;
+  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth | steps per cube |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   std::fflush(stdout);
   for (const run& r : runs) {
     // The same cubes for every budget with the same count.
     std::mt19937_64 rng(seed);
     long total = 0, cpu = 0, depth = 0;
+    steps = 0;
     int longest = 0, deepest = 0;
     time_t shown = time(nullptr);
     for (int i = 0; i < r.cubes; ++i) {
       cube c = random_cube(rng);
       const cube before = c;
-      const clock_t t0 = clock();
+      const clock_t t0 = kq7_clock();
       c.solve(r.ms);
-      cpu += clock() - t0;
+      cpu += kq7_clock() - t0;
       cube check = before;
       for (int k = 0; k < c.mv_n; ++k) check.rot(c.mv_f[k], c.mv_r[k]);
       if (!check.is_solved()) {
@@ -77,10 +96,10 @@ int main(int argc, char** argv) {
                      static_cast<double>(total) / (i + 1));
       }
     }
-    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d |\n", r.ms, r.cubes,
+    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d | %.0f |\n", r.ms, r.cubes,
                 static_cast<double>(total) / r.cubes, longest,
                 1000.0 * static_cast<double>(cpu) / CLOCKS_PER_SEC / r.cubes,
-                static_cast<double>(depth) / r.cubes, deepest);
+                static_cast<double>(depth) / r.cubes, deepest, static_cast<double>(steps) / r.cubes);
     std::fflush(stdout);
   }
   return 0;
