@@ -1,8 +1,12 @@
 // Runs the benchmark's orientation steps a fixed number of times, for
 // instruction counts under valgrind --tool=callgrind
-// --toggle-collect='run_steps*' (only the steps are counted, not the set-up).
+// --toggle-collect='run_steps*' (only the steps are counted, not the set-up)
+// or the emulator (scripts/arm_steps.sh), and prints the processor time per
+// step of the runs (on the controller: its time per orientation step, with
+// --clock as the search takes it).
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <ctime>
 
 #include "search_workload.h"
 
@@ -25,8 +29,11 @@ int main(int argc, char** argv) {
 
   const auto w = record_steps(cubes, skip, groups, 1);
   long total = 0;
+  const clock_t t0 = clock();
   for (int i = 0; i < reps; ++i) total += run_steps(w, plain, with_clock);
-  std::printf("%ld orientation steps (%d runs of %zu), checksum %ld\n", static_cast<long>(reps) * 24 * static_cast<long>(w.size()),
-              reps, w.size() * 24, total);
+  const double us = 1e6 * static_cast<double>(clock() - t0) / CLOCKS_PER_SEC;
+  const long steps = static_cast<long>(reps) * 24 * static_cast<long>(w.size());
+  std::printf("%ld orientation steps (%d runs of %zu), checksum %ld\n", steps, reps, w.size() * 24, total);
+  std::printf("%.2f us of processor time per step\n", us / static_cast<double>(steps));
   return 0;
 }
