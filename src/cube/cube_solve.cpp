@@ -4,10 +4,11 @@
 // This is the inner step of the search (24 calls per pre-move sequence), so it
 // avoids what a plain transcription repeats: the sticker offsets of every
 // slot under every orientation are computed once, each stage scans only the
-// slots its pieces can be in, the stickers are turned as one 64-bit word per
-// face by code generated for each of the 18 moves, records are decoded through
-// a next-move table, and moves are appended without the checked accessors of
-// the geometry. Every result (return value, move list, stickers) is that of
+// slots its pieces can be in (one function per stage, unrolled for its slot
+// counts), the stickers are turned as one 64-bit word per face by code
+// generated for each of the 18 moves, records are decoded through a next-move
+// table, and moves are appended without the checked accessors of the
+// geometry. Every result (return value, move list, stickers) is that of
 // the plain form: a cube_idx per stage, mtab's decoder, add_move and rot.
 #include <array>
 #include <bit>
@@ -91,8 +92,8 @@ constexpr std::array<turn_fn, sizeof...(M)> make_turns(std::integer_sequence<int
 constexpr std::array<turn_fn, 18> turns = make_turns(std::make_integer_sequence<int, 18>{});
 
 // Moves are numbered 3 * face + t, t = 0, 1, 2 for turns 1, 2, -1: the
-// numbering of a record's first byte.
-// The small tables first: ARM reaches a byte load's offset only up to 255.
+// numbering of a record's first byte. The small tables come first, within
+// the offsets (up to 255) that an ARM byte load reaches from the base.
 struct solve_tabs {
   unsigned char axis[6];  // the lower face of the opposite pair
   signed char turn_of[18];
