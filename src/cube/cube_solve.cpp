@@ -72,13 +72,13 @@ void turn_move(uint64_t* w) {
   constexpr uint64_t mask[4] = {std::rotl(uint64_t{0xffffff}, 8 * e[0]), std::rotl(uint64_t{0xffffff}, 8 * e[1]),
                                 std::rotl(uint64_t{0xffffff}, 8 * e[2]), std::rotl(uint64_t{0xffffff}, 8 * e[3])};
   w[f] = std::rotl(w[f], 16 * q);
-  const uint64_t s0 = w[nb[0]] & mask[0], s1 = w[nb[1]] & mask[1], s2 = w[nb[2]] & mask[2],
-                 s3 = w[nb[3]] & mask[3];
+  const uint64_t s0 = w[nb[0]], s1 = w[nb[1]], s2 = w[nb[2]], s3 = w[nb[3]];
   constexpr int t0 = q & 3, t1 = (1 + q) & 3, t2 = (2 + q) & 3, t3 = (3 + q) & 3;
-  w[nb[t0]] = (w[nb[t0]] & ~mask[t0]) | std::rotl(s0, 8 * ((e[t0] - e[0]) & 7));
-  w[nb[t1]] = (w[nb[t1]] & ~mask[t1]) | std::rotl(s1, 8 * ((e[t1] - e[1]) & 7));
-  w[nb[t2]] = (w[nb[t2]] & ~mask[t2]) | std::rotl(s2, 8 * ((e[t2] - e[2]) & 7));
-  w[nb[t3]] = (w[nb[t3]] & ~mask[t3]) | std::rotl(s3, 8 * ((e[t3] - e[3]) & 7));
+  // Merged as x ^ ((x ^ y) & mask): one and (or shift pair) per 32-bit half.
+  w[nb[t0]] ^= (w[nb[t0]] ^ std::rotl(s0, 8 * ((e[t0] - e[0]) & 7))) & mask[t0];
+  w[nb[t1]] ^= (w[nb[t1]] ^ std::rotl(s1, 8 * ((e[t1] - e[1]) & 7))) & mask[t1];
+  w[nb[t2]] ^= (w[nb[t2]] ^ std::rotl(s2, 8 * ((e[t2] - e[2]) & 7))) & mask[t2];
+  w[nb[t3]] ^= (w[nb[t3]] ^ std::rotl(s3, 8 * ((e[t3] - e[3]) & 7))) & mask[t3];
 }
 
 using turn_fn = void (*)(uint64_t*);
