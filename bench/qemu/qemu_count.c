@@ -13,7 +13,8 @@
  *   tlb ACCESSES MISSES
  *   sym NAME INSNS IMISSES DMISSES    (profile=on; per function, by the
  *                                      symbol of each translation block's
- *                                      first instruction)
+ *                                      first instruction; data misses of
+ *                                      reads and writes)
  *   block ADDRESS INSNS EXECS NAME    (blocks=on; per translation block)
  *
  * The cache model: 16 KB, 4 ways, 32-byte lines for instructions and for data
