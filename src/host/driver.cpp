@@ -1,14 +1,16 @@
 #include "host/driver.h"
 
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "cube/check.h"
 #include "host/host_link.h"
 #include "host/solve_request.h"
+#include "host/vm_priority.h"
 
 namespace {
 
@@ -23,6 +25,24 @@ int wait_command() {
     cmd = rx_cmd();
   }
   return cmd;
+}
+
+// Points the descriptor fd (1 or 2) at a new, empty log file. When the file
+// cannot be created the stream stays where it was inherited and a warning
+// says so on standard error: the solver serves without that log rather than
+// stop the robot, and never writes into a stream it has closed.
+void redirect_log(int fd, const char* fname, const char* stream_name) {
+  const int f = open(fname, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (f < 0) {
+    const int e = errno;
+    std::fprintf(stderr, "WARNING: cannot create %s (%s): %s stays as inherited\n", fname, std::strerror(e),
+                 stream_name);
+    return;
+  }
+  if (f != fd) {
+    dup2(f, fd);
+    close(f);
+  }
 }
 
 }  // namespace
@@ -62,9 +82,8 @@ int find_vm_pid() {
 void run_solver(int argc, char* argv[]) {
   (void)argv;
   if (argc == 1) {
-    // A failed redirection leaves nowhere to report it; the solver goes on.
-    std::freopen(err_log_fname, "w", stderr);
-    std::freopen(out_log_fname, "w", stdout);
+    redirect_log(2, err_log_fname, "standard error");
+    redirect_log(1, out_log_fname, "standard output");
   }
   std::puts("Twistrobo");
   std::puts("Source $Revision: 6620 $");
@@ -75,17 +94,18 @@ void run_solver(int argc, char* argv[]) {
   if (pid > 0) std::printf("PID %d\n", pid);
 
   prepare_solve_request();
+  guard_vm_priority();
 
   for (;;) {
     const int cmd = wait_command();
     if (cmd == 2) {
       tx_rsp(1);
     } else if (cmd == 4 || cmd == 6) {
-      if (pid > 0) setpriority(PRIO_PROCESS, pid, 19);
+      lower_vm_priority(pid);
       const int rsp = serve_solve_request();
       std::fflush(stdout);
       tx_rsp(rsp);
-      if (pid > 0) setpriority(PRIO_PROCESS, pid, 0);
+      restore_vm_priority();
     } else {
       tx_rsp(9);
       error("unrecognised command");

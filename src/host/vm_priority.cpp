@@ -1,0 +1,65 @@
+#include "host/vm_priority.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// The process lowered to priority 19, or 0 when none is. Read by the signal
+// handler, hence a sig_atomic_t (an int here, as a pid is).
+volatile sig_atomic_t lowered_pid = 0;
+static_assert(sizeof(sig_atomic_t) >= sizeof(int), "a pid fits a sig_atomic_t");
+
+// Restores the priority, then lets the signal do what it would have done:
+// the handler is reset to the default on entry (SA_RESETHAND), so raising it
+// again ends the process with that signal, core dump and status included.
+// Only async-signal-safe calls: setpriority is a single system call with no
+// library state, raise is listed as safe.
+void on_fatal_signal(int sig) {
+  const int saved = errno;
+  restore_vm_priority();
+  raise(sig);
+  errno = saved;
+}
+
+void at_exit() { restore_vm_priority(); }
+
+}  // namespace
+
+const int vm_guarded_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+                                  SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
+const int vm_guarded_signal_count = sizeof vm_guarded_signals / sizeof vm_guarded_signals[0];
+
+void guard_vm_priority() {
+  std::atexit(at_exit);
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  sigemptyset(&sa.sa_mask);
+  // A second fatal signal during the handler is held back until it returns.
+  for (int i = 0; i < vm_guarded_signal_count; ++i) sigaddset(&sa.sa_mask, vm_guarded_signals[i]);
+  sa.sa_flags = SA_RESETHAND;
+  for (int i = 0; i < vm_guarded_signal_count; ++i) {
+    struct sigaction old {};
+    // A signal ignored by whoever started the solver stays ignored.
+    if (sigaction(vm_guarded_signals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(vm_guarded_signals[i], &sa, nullptr);
+  }
+}
+
+void lower_vm_priority(int pid) {
+  if (pid <= 0) return;
+  // Remembered first: a signal arriving right after the change must see it.
+  lowered_pid = pid;
+  setpriority(PRIO_PROCESS, pid, 19);
+}
+
+void restore_vm_priority() {
+  const int pid = lowered_pid;
+  if (pid <= 0) return;
+  setpriority(PRIO_PROCESS, pid, 0);
+  lowered_pid = 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The controller's virtual machine runs at the lowest priority only while a
+// solve is served. Whatever ends the solver in between (error(), a failed
+// assertion's abort, a signal whose default action ends the process) first
+// puts it back to priority 0: otherwise the robot's own program would stay
+// slowed down until the controller is rebooted. SIGKILL cannot be caught.
+
+// Installs the exit and signal hooks. Called once at start-up, before the
+// first lowering.
+void guard_vm_priority();
+
+// setpriority(pid, 19) and remembers pid until restore_vm_priority.
+void lower_vm_priority(int pid);
+
+// setpriority(pid, 0) when lowered, then forgets the pid. Async-signal-safe.
+void restore_vm_priority();
+
+// The signals whose default action ends the process and that a handler can
+// catch; the hooks cover each of them.
+extern const int vm_guarded_signals[];
+extern const int vm_guarded_signal_count;
