@@ -28,6 +28,10 @@ TEST(PsLookupTest, OneListingLine) {
       {"  812 root      2764 S\n", -1},
       {"    0 root      2764 S    ./lms2012\n", -1},  // would be the solver itself
       {"   -4 root      2764 S    ./lms2012\n", -1},
+      // Beyond int: a %d conversion wrapped these to 1215752191 and 1.
+      {" 99999999999 root 2764 S ./lms2012\n", -1},
+      {" 4294967297 root 2764 S ./lms2012\n", -1},
+      {" 2147483647 root 99999999999 S ./lms2012\n", 2147483647},
       {"812 root 2764 S ./lms2012", 812},
       {"\n", -1},
   };

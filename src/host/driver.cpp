@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -48,17 +49,19 @@ void redirect_log(int fd, const char* fname, const char* stream_name) {
 }  // namespace
 
 int parse_ps_line(const char* line) {
-  int pid = 0;
-  int vsz = 0;
+  // The numbers convert as long long: a %d conversion of a number beyond
+  // int is undefined and in practice wraps to some other process number.
+  long long pid = 0;
+  long long vsz = 0;
   char user[line_size];
   char stat[line_size];
   char command[line_size];
   // Each word fits its buffer when the line does.
   KQ7_ASSERT(std::strlen(line) < line_size);
-  if (std::sscanf(line, " %d %s %d %s %s", &pid, user, &vsz, stat, command) != 5) return -1;
+  if (std::sscanf(line, " %lld %s %lld %s %s", &pid, user, &vsz, stat, command) != 5) return -1;
   if (std::strcmp(command, vm_name) != 0) return -1;
   // A pid of 0 would make setpriority act on the solver itself.
-  return pid > 0 ? pid : -1;
+  return pid > 0 && pid <= INT_MAX ? static_cast<int>(pid) : -1;
 }
 
 int scan_ps_listing(std::FILE* listing) {

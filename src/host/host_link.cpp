@@ -1,5 +1,10 @@
 #include "host/host_link.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -41,8 +46,46 @@ conv read_int(std::FILE* f, int* out) {
   return conv::ok;
 }
 
+namespace {
+
+// How long a data file that is a FIFO may keep the solver waiting for its
+// writer, in milliseconds.
+constexpr int fifo_wait_ms = 5000;
+
+// Opens fname for reading. A regular file (or anything but a FIFO) opens as
+// with fopen. A FIFO is opened without waiting for a writer: the solver waits
+// at most wait_ms for data (or the writer's close) and then takes what the
+// pipe holds, never blocking on it again.
+std::FILE* open_for_read(const char* fname, int wait_ms) {
+  const int fd = open(fname, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, wait_ms);
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  std::FILE* f = fdopen(fd, "r");
+  if (!f) close(fd);
+  return f;
+}
+
+// Opens fname for writing, created or truncated as with mode "w". A FIFO
+// without a reader fails at once instead of waiting for one.
+std::FILE* open_for_write(const char* fname) {
+  const int fd = open(fname, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+  if (fd < 0) return nullptr;
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* f = fdopen(fd, "w");
+  if (!f) close(fd);
+  return f;
+}
+
+}  // namespace
+
 int rx_cmd() {
-  std::FILE* f = std::fopen(cmd_fname, "r");
+  std::FILE* f = open_for_read(cmd_fname, 0);
   if (!f) return 1;
   int cmd = 1;
   if (read_int(f, &cmd) != conv::ok) cmd = 1;
@@ -51,8 +94,8 @@ int rx_cmd() {
 }
 
 // Opens fname for writing; fatal with open_msg when that fails.
-static std::FILE* open_for_write(const char* fname, const char* open_msg) {
-  std::FILE* f = std::fopen(fname, "w");
+static std::FILE* open_written(const char* fname, const char* open_msg) {
+  std::FILE* f = open_for_write(fname);
   if (!f) error(open_msg);
   return f;
 }
@@ -66,13 +109,13 @@ static void close_written(std::FILE* f, const char* write_msg) {
 }
 
 void tx_rsp(int rsp) {
-  std::FILE* f = open_for_write(cmd_fname, "tx_rsp: unable to open file");
+  std::FILE* f = open_written(cmd_fname, "tx_rsp: unable to open file");
   if (std::fprintf(f, "%d\r", rsp) < 0) error("tx_rsp: unable to write file");
   close_written(f, "tx_rsp: unable to write file");
 }
 
 rgb_scan read_rgb_colors() {
-  std::FILE* f = std::fopen(dat_fname, "r");
+  std::FILE* f = open_for_read(dat_fname, fifo_wait_ms);
   if (!f) error("read_rgb_colors: unable to open file");
   const rgb_scan s = read_rgb_stream(f);
   std::fclose(f);  // read only: nothing can be lost on close
@@ -110,7 +153,7 @@ rgb_scan read_rgb_stream(std::FILE* f) {
 
 void write_moves(int n, const int* face, const int* turn) {
   const char* wmsg = "write_moves: unable to write file";
-  std::FILE* f = open_for_write(dat_fname, "write_moves: unable to open file");
+  std::FILE* f = open_written(dat_fname, "write_moves: unable to open file");
   if (std::fprintf(f, "%d\r", n) < 0) error(wmsg);
   std::printf("Moves: %d\n", n);
   for (int i = 0; i < n; ++i)
@@ -120,7 +163,7 @@ void write_moves(int n, const int* face, const int* turn) {
 
 void write_cube(const unsigned char* centre, const unsigned char* sticker) {
   const char* wmsg = "write_cube: unable to write file";
-  std::FILE* f = open_for_write(dat_fname, "write_cube: unable to open file");
+  std::FILE* f = open_written(dat_fname, "write_cube: unable to open file");
   // An empty move list first, so a peer that only reads the count sees 0.
   if (std::fwrite("0\r", 1, 2, f) != 2) error(wmsg);
   for (int i = 0; i < 6; ++i)

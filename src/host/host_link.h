@@ -37,7 +37,9 @@ struct rgb_scan {
 // Reads the 54 red/green/blue readings of the data file into r, g and b.
 // Readings that could not be converted (the file ended or held text) are 0;
 // readings outside 0..max_reading (an int overflow included) are reported in
-// bad_facelet and stored as 0. Fatal when the file cannot be opened.
+// bad_facelet and stored as 0. Fatal when the file cannot be opened. A data
+// file that is a FIFO keeps the solver at most 5 s: what its writer has put
+// into it by then is the scan.
 rgb_scan read_rgb_colors();
 
 // The reading of read_rgb_colors from a stream already open (the scan doctor
