@@ -3,9 +3,10 @@
 set -euo pipefail
 
 # The controller's build adds the ARM cross compiler, GoogleTest's sources
-# (built for ARM) and the user-mode emulator that runs its tests.
+# (built for ARM) and the user-mode emulator that runs its tests; clang and
+# libclang-rt-14-dev (libFuzzer's runtime) build the fuzz preset.
 pkgs=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libexpat1-dev busybox valgrind
-      googletest g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user)
+      googletest g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev)
 
 missing=()
 for p in "${pkgs[@]}"; do

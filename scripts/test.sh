@@ -12,3 +12,9 @@ for preset in default asan arm; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset"
 done
+
+# The fuzz targets (clang, libFuzzer), each for a bounded time from its seeds.
+echo "== preset fuzz"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz

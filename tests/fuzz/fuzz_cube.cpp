@@ -1,0 +1,93 @@
+// The cube model on arbitrary stickers. The first byte picks the form of the
+// rest: raw sticker bytes (most fail the piece check), or a piece layout (any
+// permutation, twists and flips: legal pieces, legal or illegal
+// arrangement). Every cube that passes valid_pieces goes under all 24
+// orientations through the stage solve and through the plain form that
+// computes the index of every stage; the two agree, and the moves solve the
+// cube exactly when valid_positions accepts it (for a layout: exactly when
+// the layout is one that face turns reach).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "cube/cube.h"
+#include "cube/cube_map.h"
+#include "cube/remap.h"
+#include "fuzz_scratch.h"
+#include "random_cube.h"
+#include "solver/mtab.h"
+#include "stage_solve_ref.h"
+
+namespace {
+
+// A layout from bytes: each piece takes one of the slots still free (Lehmer
+// order), then its twist or flip. Missing bytes count as 0.
+piece_layout layout_from(const uint8_t* d, size_t n) {
+  size_t at = 0;
+  auto next = [&] { return at < n ? d[at++] : 0; };
+  piece_layout l = home_layout();
+  int free_c[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int k = 0; k < 8; ++k) {
+    const int pick = next() % (8 - k);
+    l.corner_at[k] = free_c[pick];
+    for (int j = pick; j + 1 < 8 - k; ++j) free_c[j] = free_c[j + 1];
+    l.corner_tw[k] = next() % 3;
+  }
+  int free_e[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  for (int k = 0; k < 12; ++k) {
+    const int pick = next() % (12 - k);
+    l.edge_at[k] = free_e[pick];
+    for (int j = pick; j + 1 < 12 - k; ++j) free_e[j] = free_e[j + 1];
+    l.edge_fl[k] = next() % 2;
+  }
+  return l;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  for (int s = 0; s < 4; ++s) mt[s].init(s);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  cube c;
+  int reachable = -1;  // whether the layout is one face turns reach; -1 raw stickers
+  if (data[0] % 2 == 0) {
+    if (size < 49) return 0;
+    std::memcpy(c.sticker, data + 1, 48);
+  } else {
+    const piece_layout l = layout_from(data + 1, size - 1);
+    c = cube_from_layout(l);
+    reachable = layout_legal(l) ? 1 : 0;
+    FUZZ_CHECK(c.valid_pieces());
+  }
+  if (!c.valid_pieces()) return 0;
+  for (int f = 0; f < 6; ++f)
+    for (int p = 0; p < 8; ++p) FUZZ_CHECK(c.sticker[f][p] < 6);
+
+  const int positions = c.valid_positions();
+  FUZZ_CHECK(positions == 0 || positions == 1);
+  if (reachable >= 0) FUZZ_CHECK(positions == reachable);
+
+  for (int f0 = 0; f0 < 6; ++f0) {
+    for (int f1 = 0; f1 < 6; ++f1) {
+      if (!cm.adjacent(f0, f1)) continue;
+      remap& rm = cm.get_remap(f0, f1);
+      cube fast = c;
+      fast.mv_n = 0;
+      cube plain = fast;
+      const bool ok_fast = fast.solve(rm, 2147483647, 0);
+      const bool ok_plain = stage_solve_ref(plain, rm, 2147483647, 0);
+      FUZZ_CHECK(ok_fast && ok_plain);
+      FUZZ_CHECK(fast.mv_n == plain.mv_n);
+      FUZZ_CHECK(std::memcmp(fast.mv_f, plain.mv_f, sizeof(int) * fast.mv_n) == 0);
+      FUZZ_CHECK(std::memcmp(fast.mv_r, plain.mv_r, sizeof(int) * fast.mv_n) == 0);
+      cube done = c;
+      for (int i = 0; i < fast.mv_n; ++i) done.rot(fast.mv_f[i], fast.mv_r[i]);
+      FUZZ_CHECK(done.is_solved() == (positions == 1));
+    }
+  }
+  return 0;
+}
