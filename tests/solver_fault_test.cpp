@@ -14,6 +14,10 @@
 
 namespace {
 
+// A search spends 3 s of processor time; on a loaded machine (or under the
+// sanitizers) its wall time is several times that.
+constexpr auto search_timeout = 60s;
+
 class SolverFaultTest : public SolverProcessTest {
  protected:
   pid_t vm = -1;
@@ -41,7 +45,7 @@ class SolverFaultTest : public SolverProcessTest {
     const long t0 = cpu_ticks(solver);
     robot.write_command(4);
     const long hz = sysconf(_SC_CLK_TCK);
-    const auto end = std::chrono::steady_clock::now() + response_timeout;
+    const auto end = std::chrono::steady_clock::now() + search_timeout;
     while (std::chrono::steady_clock::now() < end) {
       const long t = cpu_ticks(solver);
       if (t < 0) return false;
@@ -114,7 +118,7 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
       ASSERT_TRUE(start_search(random_scan(1))) << "the search was never seen running";
       c.fault();
     }
-    EXPECT_EQ(wait_exit(), c.status);
+    EXPECT_EQ(wait_exit(search_timeout), c.status);
     EXPECT_EQ(nice_of(vm), 0);
     EXPECT_NE(robot.read_command().value_or(4) % 2, 1) << "no response after a fatal fault";
     const std::string err = dir.read("err.txt").value_or("");
@@ -147,7 +151,7 @@ TEST_F(SolverFaultTest, DataFileChangedDuringTheSearch) {
     cube scanned;
     ASSERT_TRUE(start_search(random_scan(2, &scanned)));
     c.change();
-    ASSERT_EQ(robot.wait_response(response_timeout), 3);
+    ASSERT_EQ(robot.wait_response(search_timeout), 3);
     expect_solving_answer(scanned);
   }
 }
@@ -232,6 +236,18 @@ TEST_F(SolverFaultTest, UnusableDataFileEndsInBoundedTime) {
       solver = -1;
     }
   }
+}
+
+// A command file that is a FIFO is no command, and the poll does not wait
+// on it: once it is replaced by a plain file, the next command is served.
+TEST_F(SolverFaultTest, CommandFileFifoDoesNotBlockThePoll) {
+  set_ps("exit 0");
+  ASSERT_EQ(mkfifo(robot.cmd_path().c_str(), 0600), 0);
+  start_solver(true);
+  std::this_thread::sleep_for(1500ms);  // the start-up pause and a few polls
+  ASSERT_TRUE(solver_running());
+  fs::remove(robot.cmd_path());
+  EXPECT_EQ(exchange(2), 1);
 }
 
 // A ps that fails or prints nothing useful: the solver starts and serves,
