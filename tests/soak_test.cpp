@@ -114,7 +114,10 @@ TEST_F(SoakTest, TwoThousandRequests) {
       c = with_fault(c, f);
     }
     robot.write_scan(scan_numbers_of(c, sensor, f));
-    const std::optional<int> rsp = exchange(k % 2 == 0 ? 4 : 6);
+    // A random cube's search spends 3 s of processor time, several times that
+    // in wall time on a loaded machine.
+    const std::optional<int> rsp = robot.exchange(k % 2 == 0 ? 4 : 6, 60s);
+    ASSERT_TRUE(rsp.has_value()) << "no response";
     const std::vector<long long> data = robot.read_data();
     if (f == sim_fault::misread || f == sim_fault::dark || f == sim_fault::cut || f == sim_fault::range) {
       ASSERT_EQ(rsp, 7);
