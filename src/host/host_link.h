@@ -19,7 +19,8 @@ inline constexpr int max_reading = 32767;
 
 // One poll of the command file: its first number, or 1 (no command) when the
 // file cannot be opened, does not begin with a number, or the number does not
-// fit an int.
+// fit an int. A command file that is a FIFO is read without waiting for a
+// writer.
 int rx_cmd();
 
 // Replaces the command file with the response rsp. Fatal on any failure.

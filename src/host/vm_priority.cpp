@@ -16,8 +16,8 @@ static_assert(sizeof(sig_atomic_t) >= sizeof(int), "a pid fits a sig_atomic_t");
 // Restores the priority, then lets the signal do what it would have done:
 // the handler is reset to the default on entry (SA_RESETHAND), so raising it
 // again ends the process with that signal, core dump and status included.
-// Only async-signal-safe calls: setpriority is a single system call with no
-// library state, raise is listed as safe.
+// Async-signal-safe: raise is on POSIX's list; setpriority is not listed, but
+// in the C library it is the bare system call, with no lock and no state.
 void on_fatal_signal(int sig) {
   const int saved = errno;
   restore_vm_priority();
@@ -27,12 +27,13 @@ void on_fatal_signal(int sig) {
 
 void at_exit() { restore_vm_priority(); }
 
-}  // namespace
+// The signals whose default action ends the process and that a handler can
+// catch.
+const int guarded_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
+                               SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
+                               SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
 
-const int vm_guarded_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
-                                  SIGTERM, SIGINT,  SIGHUP,  SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1,
-                                  SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF};
-const int vm_guarded_signal_count = sizeof vm_guarded_signals / sizeof vm_guarded_signals[0];
+}  // namespace
 
 void guard_vm_priority() {
   std::atexit(at_exit);
@@ -40,13 +41,13 @@ void guard_vm_priority() {
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
   // A second fatal signal during the handler is held back until it returns.
-  for (int i = 0; i < vm_guarded_signal_count; ++i) sigaddset(&sa.sa_mask, vm_guarded_signals[i]);
+  for (int sig : guarded_signals) sigaddset(&sa.sa_mask, sig);
   sa.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < vm_guarded_signal_count; ++i) {
+  for (int sig : guarded_signals) {
     struct sigaction old {};
     // A signal ignored by whoever started the solver stays ignored.
-    if (sigaction(vm_guarded_signals[i], nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(vm_guarded_signals[i], &sa, nullptr);
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &sa, nullptr);
   }
 }
 

@@ -14,8 +14,3 @@ void lower_vm_priority(int pid);
 
 // setpriority(pid, 0) when lowered, then forgets the pid. Async-signal-safe.
 void restore_vm_priority();
-
-// The signals whose default action ends the process and that a handler can
-// catch; the hooks cover each of them.
-extern const int vm_guarded_signals[];
-extern const int vm_guarded_signal_count;
