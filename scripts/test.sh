@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: in the default and the sanitizer preset, then
-# the controller's build (arm) under the emulator.
+# Builds and runs every test: in the default and the sanitizer preset, the
+# controller's build (arm) under the emulator, then the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
