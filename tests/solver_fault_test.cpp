@@ -142,7 +142,11 @@ TEST_F(SolverFaultTest, DataFileChangedDuringTheSearch) {
   const row rows[] = {
       {"removed", [this] { fs::remove(robot.dat_path()); }},
       {"emptied", [this] { dir.write(dat_fname, ""); }},
-      {"garbage", [this] { dir.write(dat_fname, std::string(5000, '7') + " x\r\n\x01"); }},
+      {"garbage", [this] {
+         std::string text(5000, '7');
+         text += " x\r\n\x01";  // appended, not concatenated: GCC 12 warns wrongly on that
+         dir.write(dat_fname, text);
+       }},
   };
   start_vm();
   start_solver(true);
