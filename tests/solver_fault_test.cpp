@@ -79,6 +79,9 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
     const char* err;  // regular expression for the error output
   };
   auto sig = [this](int s) { return [this, s] { kill(solver, s); }; };
+  // Nothing of the solver's own; the emulator that runs the controller's
+  // build reports a signal that dumps core in a line of its own.
+  const char* core_dump_note = "^(qemu: uncaught target signal [0-9]+ .*\n)?$";
   auto dir_in_place_of = [this](const char* name) {
     return [this, name] {
       fs::remove(dir / name);
@@ -89,8 +92,8 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
       {"SIGTERM", nullptr, false, sig(SIGTERM), 128 + SIGTERM, "^$"},
       {"SIGINT", nullptr, false, sig(SIGINT), 128 + SIGINT, "^$"},
       {"SIGHUP", nullptr, false, sig(SIGHUP), 128 + SIGHUP, "^$"},
-      {"SIGQUIT", nullptr, false, sig(SIGQUIT), 128 + SIGQUIT, "^$"},
-      {"SIGABRT", nullptr, false, sig(SIGABRT), 128 + SIGABRT, "^$"},
+      {"SIGQUIT", nullptr, false, sig(SIGQUIT), 128 + SIGQUIT, core_dump_note},
+      {"SIGABRT", nullptr, false, sig(SIGABRT), 128 + SIGABRT, core_dump_note},
       {"SIGSEGV", nullptr, false, sig(SIGSEGV), 128 + SIGSEGV, ""},
       {"data file removed before the command", nullptr, true,
        [this] { fs::remove(robot.dat_path()); }, 1,
