@@ -2,19 +2,10 @@
 
 #include "cube/check.h"
 
-namespace {
-
-// Neighbours of each face, clockwise seen from outside the face.
-constexpr int rings[6][4] = {
-    {3, 4, 1, 5}, {0, 4, 2, 5}, {1, 4, 3, 5}, {2, 4, 0, 5}, {0, 3, 2, 1}, {0, 1, 2, 3},
-};
-
-}  // namespace
-
 cube_map::cube_map() {
   for (int f = 0; f < 6; ++f) {
     fm[f].id = f;
-    for (int k = 0; k < 4; ++k) fm[f].ring[k] = &fm[rings[f][k]];
+    for (int k = 0; k < 4; ++k) fm[f].ring[k] = &fm[face_rings[f][k]];
   }
   for (int f = 0; f < 6; ++f) {
     for (int k = 0; k < 4; ++k) {

@@ -5,6 +5,13 @@
 #include "cube/face_map.h"
 #include "cube/remap.h"
 
+// Neighbours of each face, clockwise seen from outside the face: the one ring
+// table, linked into cm by its constructor and compiled into the stage
+// solve's face turns.
+inline constexpr int face_rings[6][4] = {
+    {3, 4, 1, 5}, {0, 4, 2, 5}, {1, 4, 3, 5}, {2, 4, 0, 5}, {0, 3, 2, 1}, {0, 1, 2, 3},
+};
+
 class cube_map {
  public:
   cube_map();

@@ -21,6 +21,7 @@
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "cube/remap.h"
+#include "solver/index_digits.h"
 #include "solver/mtab.h"
 #include "solver/solve_map.h"
 
@@ -46,15 +47,13 @@ struct orient_tab {
   unsigned char raxis[18];  // the lower face of that face's axis
 };
 
-// The neighbour rings (clockwise seen from outside), as the geometry cm
-// holds them; the face turns below are generated from this copy at compile
-// time, and the tables are checked against cm when they are built.
-constexpr int ring[6][4] = {{3, 4, 1, 5}, {0, 4, 2, 5}, {1, 4, 3, 5}, {2, 4, 0, 5}, {0, 3, 2, 1}, {0, 1, 2, 3}};
+// The face turns below are generated at compile time from face_rings, the
+// ring table that cm is built from.
 
 // Ring index of face f in the ring of its neighbour d.
 constexpr int ring_index(int d, int f) {
   for (int j = 0; j < 4; ++j)
-    if (ring[d][j] == f) return j;
+    if (face_rings[d][j] == f) return j;
   return -1;
 }
 
@@ -66,7 +65,7 @@ template <int M>
 void turn_move(uint64_t* w) {
   constexpr int f = M / 3;
   constexpr int q = M % 3 == 2 ? 3 : M % 3 + 1;
-  constexpr int nb[4] = {ring[f][0], ring[f][1], ring[f][2], ring[f][3]};
+  constexpr int nb[4] = {face_rings[f][0], face_rings[f][1], face_rings[f][2], face_rings[f][3]};
   constexpr int e[4] = {2 * ring_index(nb[0], f), 2 * ring_index(nb[1], f), 2 * ring_index(nb[2], f),
                         2 * ring_index(nb[3], f)};
   constexpr uint64_t mask[4] = {std::rotl(uint64_t{0xffffff}, 8 * e[0]), std::rotl(uint64_t{0xffffff}, 8 * e[1]),
@@ -145,10 +144,7 @@ solve_tabs build_tabs() {
       t.o[f0][f1].ok = false;
       if (cm.adjacent(f0, f1)) fill_orient(t.o[f0][f1], cm.get_remap(f0, f1));
     }
-  // The turns were generated from the ring table above: it must be cm's;
-  // the stages are unrolled for the slot counts above: they must be sm's.
-  for (int f = 0; f < 6; ++f)
-    for (int k = 0; k < 4; ++k) KQ7_ASSERT(cm.dir(f, k) == ring[f][k]);
+  // The stages are unrolled for the slot counts above: they must be sm's.
   for (int s = 0; s < 5; ++s) KQ7_ASSERT(sm.cn[s] == plan_cn[s] && sm.en[s] == plan_en[s]);
   for (int m = 0; m < 18; ++m) {
     t.turn_of[m] = static_cast<signed char>(turn_of[m % 3]);
@@ -170,6 +166,16 @@ solve_tabs build_tabs() {
 const solve_tabs& tabs() {
   static const solve_tabs t = build_tabs();
   return t;
+}
+
+// The table of orientation r, or null when no table of T is r's.
+inline const orient_tab* find_orient(const solve_tabs& T, const remap& r) {
+  const unsigned f0 = static_cast<unsigned>(r.fwd[0]), f1 = static_cast<unsigned>(r.fwd[1]);
+  if (f0 >= 6 || f1 >= 6) return nullptr;
+  const orient_tab& o = T.o[f0][f1];
+  if (!o.ok || (r.fwd[2] ^ o.face[2]) | (r.fwd[3] ^ o.face[3]) | (r.fwd[4] ^ o.face[4]) | (r.fwd[5] ^ o.face[5]))
+    return nullptr;
+  return &o;
 }
 
 // The address of a stack array, opaque to the compiler. ARM has no
@@ -282,46 +288,16 @@ inline void append_moves(cube& c, const solve_tabs& T, const orient_tab& o, cons
   c.mv_n = n;
 }
 
-// The index of stage S from the location codes of its pieces: each digit
-// counts the free locations below the piece (3 orientations per corner
-// location, 2 per edge location), the first piece the most significant.
+// The index of stage S from the location codes of its pieces (pc and pe
+// hold them from the lowest slot the stage owns), by the routine that
+// cube_idx::index uses, with the stage's slot counts as constants.
 template <int S>
 int stage_index(const unsigned char* pc, const unsigned char* pe) {
-  int idx = 0;
-  constexpr int chi = plan_cn[S];
-  constexpr int cn = chi - plan_cn[S + 1];
-  static_assert(0 <= cn && cn <= 3);
-  int ctaken[3];
-#pragma GCC unroll 3
-  for (int j = 0; j < cn; ++j) {
-    const int cm = 3 * (chi - j);
-    int ii = pc[cn - 1 - j];
-    for (int u = 0; u < j; ++u)
-      if (ctaken[u] < ii) ii -= 3;
-    KQ7_ASSERT(0 <= ii && ii < cm);
-    ctaken[j] = ii;
-    idx = idx * cm + ii;
-  }
-  constexpr int ehi = plan_en[S];
-  constexpr int en = ehi - plan_en[S + 1];
-  static_assert(0 <= en && en <= 3);
-  int etaken[3];
-#pragma GCC unroll 3
-  for (int j = 0; j < en; ++j) {
-    const int em = 2 * (ehi - j);
-    int ii = pe[en - 1 - j];
-    for (int u = 0; u < j; ++u)
-      if (etaken[u] < ii) ii -= 2;
-    KQ7_ASSERT(0 <= ii && ii < em);
-    etaken[j] = ii;
-    idx = idx * em + ii;
-  }
-  // In the last stage the location of the last edge (bit 1) follows from parity.
-  if (S == 3) idx = (idx & 1) | ((idx >> 2) << 1);
-  const int sz = sm.sz[S];
-  const int ind = sz - 1 - idx;
-  KQ7_ASSERT(0 <= ind && ind < sz);
-  return ind;
+  constexpr int chi = plan_cn[S], clo = plan_cn[S + 1], ehi = plan_en[S], elo = plan_en[S + 1];
+  static_assert(0 <= chi - clo && chi - clo <= 3 && 0 <= ehi - elo && ehi - elo <= 3);
+  return stage_index_of_codes(
+      S, chi, chi - clo, ehi, ehi - elo, sm.sz[S], [pc](int k) { return static_cast<int>(pc[k - clo]); },
+      [pe](int k) { return static_cast<int>(pe[k - elo]); });
 }
 
 // Decodes the record of index i of stage s into plan moves 3 * face + t.
@@ -386,16 +362,12 @@ bool cube::solve(remap& r, int limit, int s) {
   KQ7_ASSERT(0 <= s && s < 4);
   const solve_tabs& T = tabs();
 
-  // The search passes cm's own orientations; a remap made elsewhere gets its
-  // table built here.
-  const orient_tab* o;
+  // The orientation's table, found by the faces that play plan faces 0 and 1
+  // when the other four agree too (as for every orientation of cm); any
+  // other remap gets its table built here.
+  const orient_tab* o = find_orient(T, r);
   orient_tab own;
-  const uintptr_t at = reinterpret_cast<uintptr_t>(&r);
-  const uintptr_t rm0 = reinterpret_cast<uintptr_t>(&cm.rm[0][0]);
-  if (at >= rm0 && at < rm0 + sizeof cm.rm && (at - rm0) % sizeof(remap) == 0 &&
-      (&T.o[0][0])[(at - rm0) / sizeof(remap)].ok) {
-    o = &T.o[0][0] + (at - rm0) / sizeof(remap);
-  } else {
+  if (o == nullptr) {
     fill_orient(own, r);
     o = &own;
   }

@@ -3,6 +3,7 @@
 #include "cube/check.h"
 #include "cube/cube.h"
 #include "cube/remap.h"
+#include "solver/index_digits.h"
 #include "solver/solve_map.h"
 
 namespace {
@@ -42,45 +43,10 @@ cube_idx::cube_idx(const cube& c, remap& r) : rm(r) {
 
 int cube_idx::index(int s) {
   KQ7_ASSERT(0 <= s && s < 4);
-  int idx = 0;
-
-  // Each digit counts the free locations below the piece (3 orientations per
-  // corner location, 2 per edge location); the first piece is the most
-  // significant digit.
-  int cn = sm.cn[s] - sm.cn[s + 1];
-  KQ7_ASSERT(0 <= cn && cn <= 3);
-  int ctaken[3];
-  for (int j = 0; j < cn; ++j) {
-    int k = sm.cn[s] - 1 - j;
-    int cm = 3 * (sm.cn[s] - j);  // shadows the geometry cm: the assertion text names it so
-    int ii = ccode[rm.fmap(sm.cp0[k])][rm.fmap(sm.cp1[k])];
-    for (int u = 0; u < j; ++u)
-      if (ctaken[u] < ii) ii -= 3;
-    KQ7_ASSERT(0 <= ii && ii < cm);
-    ctaken[j] = ii;
-    idx = idx * cm + ii;
-  }
-
-  int en = sm.en[s] - sm.en[s + 1];
-  KQ7_ASSERT(0 <= en && en <= 3);
-  int etaken[3];
-  for (int j = 0; j < en; ++j) {
-    int k = sm.en[s] - 1 - j;
-    int em = 2 * (sm.en[s] - j);
-    int ii = ecode[rm.fmap(sm.ep0[k])][rm.fmap(sm.ep1[k])];
-    for (int u = 0; u < j; ++u)
-      if (etaken[u] < ii) ii -= 2;
-    KQ7_ASSERT(0 <= ii && ii < em);
-    etaken[j] = ii;
-    idx = idx * em + ii;
-  }
-
-  // In the last stage the location of the last edge (bit 1) follows from the
-  // permutation parity.
-  if (s == 3) idx = (idx & 1) | ((idx >> 2) << 1);
-
-  int sz = sm.sz[s];
-  int ind = sz - 1 - idx;
-  KQ7_ASSERT(0 <= ind && ind < sz);
-  return ind;
+  // The pieces of stage s are the reference slots that it owns; ccode and
+  // ecode give where each lies under this orientation.
+  return stage_index_of_codes(
+      s, sm.cn[s], sm.cn[s] - sm.cn[s + 1], sm.en[s], sm.en[s] - sm.en[s + 1], sm.sz[s],
+      [this](int k) { return ccode[rm.fmap(sm.cp0[k])][rm.fmap(sm.cp1[k])]; },
+      [this](int k) { return ecode[rm.fmap(sm.ep0[k])][rm.fmap(sm.ep1[k])]; });
 }
