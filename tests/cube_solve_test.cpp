@@ -10,6 +10,7 @@
 #include "cube_testing.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
+#include "cube/remap.h"
 #include "death_case.h"
 #include "random_cube.h"
 #include "solver/cube_idx.h"
@@ -281,6 +282,28 @@ TEST(StageSolve, MatchesPlainFormOnBuiltInTables) {
   EXPECT_GT(compared - failed_limit, compared / 5);
 }
 
+// A remap made elsewhere, equal to one of cm's, gets a table of its own: the
+// same results as cm's orientation and as the plain form.
+TEST(StageSolve, RemapMadeElsewhere) {
+  for (int s = 0; s < 4; ++s) mt[s].init(s);
+  std::mt19937_64 rng(29);
+  for (int i = 0; i < 40; ++i) {
+    const cube a = random_cube(rng, 0);
+    for (int o = 0; o < 24; ++o) {
+      remap& own = cm.get_remap(o / 4, cm.dir(o / 4, o % 4));
+      remap copy;
+      for (int x = 0; x < 6; ++x) copy.init_maps(x, own.fmap(x));
+      const int limit = i % 2 ? 2147483647 : static_cast<int>(rng() % 40);
+      cube p = a, q = a, c = a;
+      const bool want = stage_solve_ref(p, copy, limit, 0);
+      EXPECT_EQ(c.solve(copy, limit, 0), want) << i << " " << o;
+      EXPECT_EQ(q.solve(own, limit, 0), want) << i << " " << o;
+      EXPECT_TRUE(same_cube(p, c)) << i << " " << o;
+      EXPECT_TRUE(same_cube(q, c)) << i << " " << o;
+    }
+  }
+}
+
 TEST(StageSolveDeathTest, AssertionTexts) {
   const death_case cases[] = {
       {"empty record for a nonzero index",
@@ -298,6 +321,28 @@ TEST(StageSolveDeathTest, AssertionTexts) {
          q.solve(cm.get_remap(0, 1), 2147483647, -1);
        },
        "0 <= s && s < 4"},
+      {"a piece that does not exist",
+       [] {
+         hand_tables t;
+         cube q;
+         q.sticker[2][cm.corner(2, 1)] = 0;  // corner 2, 1, 4 now shows 0, 1, 4
+         q.solve(cm.get_remap(0, 1), 2147483647, 0);
+       },
+       "0 <= ii && ii < cm"},
+      {"stage 1 corner in a stage 0 slot",
+       [] {
+         hand_tables t;
+         cube q = turned({{2, 2}});
+         q.solve(cm.get_remap(0, 1), 2147483647, 1);
+       },
+       "0 <= ii && ii < cm"},
+      {"stage 1 edge in a stage 0 slot",
+       [] {
+         hand_tables t;
+         cube q = turned({{2, 1}});
+         q.solve(cm.get_remap(0, 1), 2147483647, 1);
+       },
+       "0 <= ii && ii < em"},
       {"tables not bound",
        [] {
          for (int s = 0; s < 4; ++s) mt[s] = mtab();

@@ -36,7 +36,7 @@ constexpr unsigned char no_piece = 99;
 // slot, the value pair (6 * first + second) that names every plan piece, and
 // the real face of every plan face.
 struct orient_tab {
-  bool ok;
+  const remap* from;  // the orientation it was made for; null for an unfilled one
   unsigned char cpos[8][3];
   unsigned char epos[12][2];
   unsigned char ckey[8];
@@ -99,7 +99,7 @@ struct solve_tabs {
   // The move that a 4-bit record code v gives after move p (end for v = 15):
   // its face is v / 3, counted among the five faces other than p's.
   unsigned char next[18][16];
-  orient_tab o[6][6];  // as cm.rm: filled for neighbouring faces
+  orient_tab o[36];  // o[6 * f0 + f1] for cm.rm[f0][f1]: filled for neighbouring faces
 };
 
 constexpr unsigned char end_of_record = 255;
@@ -134,15 +134,15 @@ void fill_orient(orient_tab& o, const remap& r) {
     o.epos[i][1] = static_cast<unsigned char>(8 * f1 + cm.edge(f1, f0));
     o.ekey[i] = static_cast<unsigned char>(6 * f0 + f1);
   }
-  o.ok = true;
+  o.from = &r;
 }
 
 solve_tabs build_tabs() {
   solve_tabs t;
   for (int f0 = 0; f0 < 6; ++f0)
     for (int f1 = 0; f1 < 6; ++f1) {
-      t.o[f0][f1].ok = false;
-      if (cm.adjacent(f0, f1)) fill_orient(t.o[f0][f1], cm.get_remap(f0, f1));
+      t.o[6 * f0 + f1].from = nullptr;
+      if (cm.adjacent(f0, f1)) fill_orient(t.o[6 * f0 + f1], cm.get_remap(f0, f1));
     }
   // The stages are unrolled for the slot counts above: they must be sm's.
   for (int s = 0; s < 5; ++s) KQ7_ASSERT(sm.cn[s] == plan_cn[s] && sm.en[s] == plan_en[s]);
@@ -168,14 +168,14 @@ const solve_tabs& tabs() {
   return t;
 }
 
-// The table of orientation r, or null when no table of T is r's.
+// The table of orientation r when r is one of cm's (the search passes
+// those), looked up by the faces that play plan faces 0 and 1; else null.
+// Whatever r holds, the index stays in the table and a table is r's only
+// when it was made for r.
 inline const orient_tab* find_orient(const solve_tabs& T, const remap& r) {
-  const unsigned f0 = static_cast<unsigned>(r.fwd[0]), f1 = static_cast<unsigned>(r.fwd[1]);
-  if (f0 >= 6 || f1 >= 6) return nullptr;
-  const orient_tab& o = T.o[f0][f1];
-  if (!o.ok || (r.fwd[2] ^ o.face[2]) | (r.fwd[3] ^ o.face[3]) | (r.fwd[4] ^ o.face[4]) | (r.fwd[5] ^ o.face[5]))
-    return nullptr;
-  return &o;
+  const unsigned at = 6u * static_cast<unsigned>(r.fwd[0]) + static_cast<unsigned>(r.fwd[1]);
+  if (at >= 36 || T.o[at].from != &r) return nullptr;
+  return &T.o[at];
 }
 
 // The address of a stack array, opaque to the compiler. ARM has no
@@ -362,9 +362,8 @@ bool cube::solve(remap& r, int limit, int s) {
   KQ7_ASSERT(0 <= s && s < 4);
   const solve_tabs& T = tabs();
 
-  // The orientation's table, found by the faces that play plan faces 0 and 1
-  // when the other four agree too (as for every orientation of cm); any
-  // other remap gets its table built here.
+  // cm's orientations have their tables; a remap made elsewhere gets its
+  // table built here.
   const orient_tab* o = find_orient(T, r);
   orient_tab own;
   if (o == nullptr) {
