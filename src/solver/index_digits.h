@@ -31,6 +31,8 @@ template <class Corner, class Edge>
     idx = idx * cm + ii;
   }
 
+  // The edges as the corners: a loop of their own, as the assertion texts
+  // name the bound em, not cm.
   KQ7_ASSERT(0 <= en && en <= 3);
   int etaken[3];
 #pragma GCC unroll 3
