@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole system in about a minute once built: builds the solver and the
+# The whole system in about 15 s once built: builds the solver and the
 # robot simulator, starts kq7solver in a scratch directory beside a dummy
 # controller process, and lets the simulator (kq7robot sim) bring it a random
 # cube, two bad scans and a cube with one corner twisted in place. Prints a

@@ -554,7 +554,7 @@ doctor_report diagnose(const doctor_scan& s) {
     else if (d.pieces.size() > 5)
       fnd.push_back(std::to_string(d.pieces.size()) + " of the 20 pieces are impossible, far more than a misread "
                     "sticker or two makes: check the order in which the robot program scans the faces and the "
-                    "positions of each face (the net in the README), and that the sensor reports colour");
+                    "positions of each face (the net in docs/protocol.md), and that the sensor reports colour");
     const std::size_t shown = d.pieces.size() > 5 ? 4 : d.pieces.size();
     for (std::size_t i = 0; i < shown; ++i) fnd.push_back(d.pieces[i].sentence);
     if (shown < d.pieces.size())
