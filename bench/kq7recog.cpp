@@ -30,12 +30,20 @@ struct noise_level {
   double centre_offset[3];  // per unit of brightness, added to centres
 };
 
-// clean: the palette exactly. typical: a sensor a few counts noisy, sticker
-// and lighting differences of a few percent, centre caps a little brighter.
+// A row of the table from a sensor setting at brightness 1.
+noise_level level_of(const char* name, const sensor_model& m) {
+  const sensor_rgb& c = m.centre_offset;
+  return {name, m.noise, m.face_spread, m.facelet_spread,
+          {static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b)}};
+}
+
+// clean: the palette exactly. typical: typical_sensor() (a sensor a few
+// counts noisy, sticker and lighting differences of a few percent, centre
+// caps a little brighter).
 // harsh: worn stickers, uneven light, centre caps of a different plastic.
 const noise_level levels[] = {
     {"clean", 0.0, 0.0, 0.0, {0, 0, 0}},
-    {"typical", 3.0, 0.04, 0.04, {6, 6, 6}},
+    level_of("typical", typical_sensor()),
     {"harsh", 8.0, 0.08, 0.10, {-15, 10, 20}},
 };
 

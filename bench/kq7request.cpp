@@ -6,8 +6,6 @@
 // solver's processor time per request, over seeded random cubes and cubes a
 // few turns from solved.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -15,12 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "colour/scan_data.h"
@@ -32,21 +27,12 @@
 #include "robot_sim.h"
 #include "sensor_model.h"
 #include "solver/mtab.h"
+#include "solver_harness.h"
 
 namespace fs = std::filesystem;
 using clk = std::chrono::steady_clock;
 
 namespace {
-
-sensor_model typical_sensor(uint64_t seed) {
-  sensor_model m;
-  m.noise = 3;
-  m.face_spread = 0.04;
-  m.facelet_spread = 0.04;
-  m.centre_offset = {6, 6, 6};
-  m.seed = seed;
-  return m;
-}
 
 struct summary {
   double median, mean, max;
@@ -171,16 +157,7 @@ void centre_test_table(int scans) {
 
 // Processor time of a process in milliseconds (user + system).
 double cpu_ms(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  long long ticks = 0;
-  for (int k = 3; k <= 15; ++k) {
-    rest >> field;
-    if (k >= 14) ticks += std::stoll(field);
-  }
-  return static_cast<double>(ticks) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  return static_cast<double>(cpu_ticks(pid)) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 int request_table(const std::string& solver_arg, int randoms, int nears) {
@@ -188,13 +165,9 @@ int request_table(const std::string& solver_arg, int randoms, int nears) {
   char tmpl[] = "/tmp/kq7request.XXXXXX";
   if (!mkdtemp(tmpl)) return 1;
   const fs::path dir = tmpl;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) _exit(127);
-    execl(solver.c_str(), solver.c_str(), "-", static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  solver_harness proc(dir, {solver});
+  proc.start(true);
+  const pid_t pid = proc.pid();
   robot_link link(dir);
   int failures = 0;
   // The first answer also waits for the solver's 1 s start-up pause.
@@ -239,8 +212,7 @@ int request_table(const std::string& solver_arg, int randoms, int nears) {
                 w.max, p.median, p.max, n.median, n.max);
   }
   link.write_command(0);
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  proc.stop();
   fs::remove_all(dir);
   if (failures) std::cerr << "kq7request: " << failures << " requests not answered 3 with a solving move list\n";
   return failures ? 1 : 0;

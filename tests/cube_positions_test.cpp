@@ -8,27 +8,11 @@
 
 #include "cube/cube.h"
 #include "cube/cube_map.h"
+#include "cube_testing.h"
 #include "random_cube.h"
 #include "solver/mtab.h"
 
 namespace {
-
-unsigned char& cst(cube& c, int f0, int f) { return c.sticker[f0][cm.corner(f0, f)]; }
-unsigned char& est(cube& c, int f0, int f) { return c.sticker[f0][cm.edge(f0, f)]; }
-
-void scramble(cube& c) {
-  const int seq[][2] = {{0, 1}, {4, 2}, {1, -1}, {5, 1}, {2, 2}, {3, -1}, {4, 1}, {0, 2}, {5, -1}};
-  for (auto& m : seq) c.rot(m[0], m[1]);
-}
-
-// Turns the corner of faces a, b and the face after b in a's ring in place.
-void twist(cube& c, int a, int b) {
-  const int m = cm.get_remap(a, b).fmap(5);
-  unsigned char x = cst(c, a, b), y = cst(c, b, m), z = cst(c, m, a);
-  cst(c, a, b) = z;
-  cst(c, b, m) = x;
-  cst(c, m, a) = y;
-}
 
 struct validity_case {
   const char* name;
@@ -115,16 +99,6 @@ class Validity : public ::testing::Test {
     for (int s = 0; s < 4; ++s) mt[s].init(s);
   }
 };
-
-bool same_cube(const cube& a, const cube& b) {
-  if (a.mv_n != b.mv_n) return false;
-  for (int i = 0; i < a.mv_n; ++i)
-    if (a.mv_f[i] != b.mv_f[i] || a.mv_r[i] != b.mv_r[i]) return false;
-  for (int f = 0; f < 6; ++f)
-    for (int p = 0; p < 8; ++p)
-      if (a.sticker[f][p] != b.sticker[f][p]) return false;
-  return true;
-}
 
 TEST_F(Validity, TableOfCases) {
   for (const validity_case& t : cases) {

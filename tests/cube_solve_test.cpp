@@ -159,10 +159,6 @@ TEST(StageSolve, LongestRecordDecodedWhole) {
   EXPECT_EQ(q2.mv_n, 17);
 }
 
-bool same_cube(const cube& a, const cube& b) {
-  return list_of(a) == list_of(b) && same_stickers(a, b);
-}
-
 // The stage solve against the plain form on scrambles of up to 7 moves, under
 // every orientation, with pre-moves in the list and limits around the result.
 // Each case gets the records that solve it: the inverse scramble at the first

@@ -269,14 +269,6 @@ TEST(Cube, DisplayLineRowsAndOutOfRange) {
 }
 
 // Piece check over the cases that need no solver.
-unsigned char& cst(cube& c, int f0, int f) { return c.sticker[f0][cm.corner(f0, f)]; }
-unsigned char& est(cube& c, int f0, int f) { return c.sticker[f0][cm.edge(f0, f)]; }
-
-void scramble(cube& c) {
-  const int seq[][2] = {{0, 1}, {4, 2}, {1, -1}, {5, 1}, {2, 2}, {3, -1}, {4, 1}, {0, 2}, {5, -1}};
-  for (auto& m : seq) c.rot(m[0], m[1]);
-}
-
 struct pieces_case {
   const char* name;
   void (*make)(cube&);

@@ -30,13 +30,8 @@ std::string scan_text(const cube& c, const sensor_model& m, sim_fault f = sim_fa
 }
 
 sensor_model typical(double brightness, uint64_t seed) {
-  sensor_model m;
+  sensor_model m = typical_sensor(seed);
   m.brightness = brightness;
-  m.noise = 3;
-  m.face_spread = 0.04;
-  m.facelet_spread = 0.04;
-  m.centre_offset = {6, 6, 6};
-  m.seed = seed;
   return m;
 }
 

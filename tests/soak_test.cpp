@@ -53,15 +53,8 @@ std::vector<pid_t> children_of(pid_t pid) {
   while (dirent* e = readdir(d)) {
     const pid_t p = std::atoi(e->d_name);
     if (p <= 0) continue;
-    std::ifstream in("/proc/" + std::to_string(p) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    std::string state;
-    long ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == pid) out.push_back(p);
+    const std::string ppid = proc_stat_field(p, 4);
+    if (!ppid.empty() && std::stol(ppid) == pid) out.push_back(p);
   }
   closedir(d);
   return out;
@@ -72,13 +65,13 @@ enum class kind { ping, near, random, fault };
 class SoakTest : public SolverProcessTest {};
 
 TEST_F(SoakTest, TwoThousandRequests) {
-  const pid_t vm = start_dummy("./lms2012");
-  set_ps(std::string(busybox_listing) + " | awk 'NR==1 || $1==" + std::to_string(vm) + "'");
-  start_solver(true);
+  const pid_t vm = proc.start_dummy("./lms2012");
+  proc.set_ps(ps_listing_of({vm}));
+  proc.start(true);
   const auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(exchange(2), 1);
-  const long rss_first = rss_anon_kb(solver);
-  const int fds_first = open_fds(solver);
+  const long rss_first = rss_anon_kb(proc.pid());
+  const int fds_first = open_fds(proc.pid());
 
   // The mix: the random cubes spread evenly, then a quarter pings, a quarter
   // bad scans, half cubes one to six turns from solved.
@@ -137,12 +130,12 @@ TEST_F(SoakTest, TwoThousandRequests) {
       ASSERT_EQ(rsp, 5);
       EXPECT_FALSE(c.is_solved());
     }
-    if (k == 99) rss_warm = rss_anon_kb(solver);
+    if (k == 99) rss_warm = rss_anon_kb(proc.pid());
   }
 
-  const long rss_last = rss_anon_kb(solver);
-  const int fds_last = open_fds(solver);
-  const std::vector<pid_t> children = children_of(solver);
+  const long rss_last = rss_anon_kb(proc.pid());
+  const int fds_last = open_fds(proc.pid());
+  const std::vector<pid_t> children = children_of(proc.pid());
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   std::printf(
       "soak: %d requests (%d pings, %d near cubes, %d random cubes, %d bad scans: twist %d, flip %d, misread %d, "

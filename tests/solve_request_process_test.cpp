@@ -26,7 +26,7 @@
 #include "robot_sim.h"
 #include "scratch_dir.h"
 #include "sensor_model.h"
-#include "solver_command.h"
+#include "solver_harness.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -46,16 +46,6 @@ constexpr int near_cubes = 300;
 constexpr auto response_timeout = 60s;
 
 using lines = std::vector<std::string>;
-
-// The nice value of a process, from /proc/<pid>/stat (field 19).
-int nice_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  for (int k = 3; k <= 19; ++k) rest >> field;
-  return std::stoi(field);
-}
 
 lines split_lines(const std::string& text) {
   lines out;
@@ -117,52 +107,19 @@ class SolveRequestProcess : public ::testing::Test {
   scratch_dir dir;
   robot_link robot{dir.path()};
   sensor_model sensor;
-  pid_t solver = -1;
+  solver_harness proc{dir.path(), solver_command(KQ7SOLVER)};
   pid_t vm = -1;
   std::size_t log_seen = 0;
 
   void SetUp() override {
     // The controller's virtual machine: a sleeping process run as ./lms2012,
     // the only process the stand-in ps lists besides its header.
-    fs::copy_file("/bin/sleep", dir / "lms2012");
-    vm = fork();
-    if (vm == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      execl("./lms2012", "./lms2012", "600", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream cmd("/proc/" + std::to_string(vm) + "/cmdline");
-      std::string first;
-      std::getline(cmd, first, '\0');
-      if (first == "./lms2012") break;
-      std::this_thread::sleep_for(2ms);
-    }
-    fs::create_directories(dir / "bin");
-    dir.write("bin/ps", "#!/bin/sh\nexec busybox ps -o pid,user,vsz,stat,args | awk 'NR==1 || $1==" +
-                            std::to_string(vm) + "'\n");
-    fs::permissions(dir / "bin/ps", fs::perms::owner_all);
-
-    const std::string path = (dir / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/bin");
-    solver = fork();
-    if (solver == 0) {
-      if (chdir(dir.path().c_str()) != 0) _exit(127);
-      if (!std::freopen("out.txt", "w", stdout) || !std::freopen("err.txt", "w", stderr)) _exit(127);
-      setenv("PATH", path.c_str(), 1);
-      exec_solver({"-"});
-    }
+    vm = proc.start_dummy("./lms2012");
+    proc.set_ps(ps_listing_of({vm}));
+    proc.start(true);
     // The first answer comes after the start-up pause, the ps lookup and
     // the preparation.
     ASSERT_EQ(robot.exchange(2, response_timeout), 1);
-  }
-
-  void TearDown() override {
-    for (pid_t p : {solver, vm}) {
-      if (p > 0) {
-        kill(p, SIGKILL);
-        waitpid(p, nullptr, 0);
-      }
-    }
   }
 
   std::string solver_log() const { return dir.read("out.txt").value_or(""); }
@@ -227,10 +184,7 @@ TEST_F(SolveRequestProcess, SolvedScanAnswersAnEmptyListAndLogsInOrder) {
 // solves touches neither the data file nor the priority; command 6 is
 // served like 4.
 TEST_F(SolveRequestProcess, RandomCubesAreSolved) {
-  sensor.noise = 3;
-  sensor.face_spread = 0.04;
-  sensor.facelet_spread = 0.04;
-  sensor.centre_offset = {6, 6, 6};
+  sensor = typical_sensor();
   const bool root = geteuid() == 0;
   const int cubes = count_from_env("KQ7_RANDOM_CUBES", random_cubes);
   for (int k = 0; k < cubes; ++k) {

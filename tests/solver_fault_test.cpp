@@ -24,8 +24,8 @@ class SolverFaultTest : public SolverProcessTest {
 
   // The controller's process, the only one the stand-in ps lists.
   void start_vm() {
-    vm = start_dummy("./lms2012");
-    set_ps(std::string(busybox_listing) + " | awk 'NR==1 || $1==" + std::to_string(vm) + "'");
+    vm = proc.start_dummy("./lms2012");
+    proc.set_ps(ps_listing_of({vm}));
   }
 
   // A uniformly random cube as the default sensor reads it: its search spends
@@ -42,12 +42,12 @@ class SolverFaultTest : public SolverProcessTest {
   // False when that is not seen in time.
   bool start_search(const std::vector<int>& scan) {
     robot.write_scan(scan);
-    const long t0 = cpu_ticks(solver);
+    const long t0 = cpu_ticks(proc.pid());
     robot.write_command(4);
     const long hz = sysconf(_SC_CLK_TCK);
     const auto end = std::chrono::steady_clock::now() + search_timeout;
     while (std::chrono::steady_clock::now() < end) {
-      const long t = cpu_ticks(solver);
+      const long t = cpu_ticks(proc.pid());
       if (t < 0) return false;
       if (t - t0 >= 3 * hz / 10 && (vm < 0 || nice_of(vm) == 19)) return true;
       std::this_thread::sleep_for(5ms);
@@ -78,7 +78,7 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
     int status;       // exit status, 128 + signal for a signal
     const char* err;  // regular expression for the error output
   };
-  auto sig = [this](int s) { return [this, s] { kill(solver, s); }; };
+  auto sig = [this](int s) { return [this, s] { kill(proc.pid(), s); }; };
   // Nothing of the solver's own; the emulator that runs the controller's
   // build reports a signal that dumps core in a line of its own.
   const char* core_dump_note = "^(qemu: uncaught target signal [0-9]+ .*\n)?$";
@@ -111,7 +111,7 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
     ASSERT_EQ(setpriority(PRIO_PROCESS, vm, 0), 0);
     fs::remove_all(robot.cmd_path());
     fs::remove_all(robot.dat_path());
-    start_solver(true, true, c.binary);
+    proc.start(true, true, c.binary);
     ASSERT_EQ(exchange(2), 1);
     if (c.before_search || !c.fault) {
       robot.write_scan(random_scan(1));
@@ -121,16 +121,12 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
       ASSERT_TRUE(start_search(random_scan(1))) << "the search was never seen running";
       c.fault();
     }
-    EXPECT_EQ(wait_exit(search_timeout), c.status);
+    EXPECT_EQ(proc.wait_exit(search_timeout), c.status);
     EXPECT_EQ(nice_of(vm), 0);
     EXPECT_NE(robot.read_command().value_or(4) % 2, 1) << "no response after a fatal fault";
     const std::string err = dir.read("err.txt").value_or("");
     EXPECT_TRUE(testing::internal::RE::PartialMatch(err, c.err)) << err;
-    if (solver > 0) {
-      kill(solver, SIGKILL);
-      waitpid(solver, nullptr, 0);
-      solver = -1;
-    }
+    proc.stop();
   }
 }
 
@@ -152,7 +148,7 @@ TEST_F(SolverFaultTest, DataFileChangedDuringTheSearch) {
        }},
   };
   start_vm();
-  start_solver(true);
+  proc.start(true);
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
     cube scanned;
@@ -187,7 +183,7 @@ TEST_F(SolverFaultTest, OddDataFilesAreAnswered) {
       {"megabytes of numbers", many_ones, "Scan ambiguous: centres 0 and 1 read alike"},
       {"binary", binary, "Scan incomplete: 0 of 162 numbers"},
   };
-  start_solver(true);
+  proc.start(true);
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
     dir.write(dat_fname, c.data);
@@ -214,7 +210,7 @@ TEST_F(SolverFaultTest, UnusableDataFileEndsInBoundedTime) {
     SCOPED_TRACE(c.name);
     fs::remove_all(robot.dat_path());
     fs::remove_all(robot.cmd_path());
-    start_solver(true);
+    proc.start(true);
     ASSERT_EQ(exchange(2), 1);
     int writer = -1;
     if (c.kind == 2) {
@@ -232,27 +228,23 @@ TEST_F(SolverFaultTest, UnusableDataFileEndsInBoundedTime) {
       }
       ASSERT_GE(writer, 0) << "the solver never opened the FIFO";
     }
-    EXPECT_EQ(wait_exit(15s), 1);
+    EXPECT_EQ(proc.wait_exit(15s), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
     EXPECT_EQ(dir.read("err.txt"), "ERROR: write_cube: unable to open file\n");
     EXPECT_EQ(robot.read_command(), 4);
     if (writer >= 0) close(writer);
-    if (solver > 0) {
-      kill(solver, SIGKILL);
-      waitpid(solver, nullptr, 0);
-      solver = -1;
-    }
+    proc.stop();
   }
 }
 
 // A command file that is a FIFO is no command, and the poll does not wait
 // on it: once it is replaced by a plain file, the next command is served.
 TEST_F(SolverFaultTest, CommandFileFifoDoesNotBlockThePoll) {
-  set_ps("exit 0");
+  proc.set_ps("exit 0");
   ASSERT_EQ(mkfifo(robot.cmd_path().c_str(), 0600), 0);
-  start_solver(true);
+  proc.start(true);
   std::this_thread::sleep_for(1500ms);  // the start-up pause and a few polls
-  ASSERT_TRUE(solver_running());
+  ASSERT_TRUE(proc.running());
   fs::remove(robot.cmd_path());
   EXPECT_EQ(exchange(2), 1);
 }
@@ -284,12 +276,12 @@ TEST_F(SolverFaultTest, UselessPsListing) {
       dir.write("bin/ps", "#!/bin/sh\necho ' 4101 root 1 S ./lms2012'\n");
       fs::permissions(dir / "bin/ps", fs::perms::owner_read);
     } else {
-      set_ps(c.body);
+      proc.set_ps(c.body);
     }
-    start_solver(true);
+    proc.start(true);
     EXPECT_EQ(exchange(2), 1);
     EXPECT_EQ(exchange(8), 9);
-    EXPECT_EQ(wait_exit(), 1);
+    EXPECT_EQ(proc.wait_exit(), 1);
     const std::string out = dir.read("out.txt").value_or("");
     if (std::string(c.name) == "killed by a signal") {
       // What ps printed before it died still counts.
@@ -311,16 +303,16 @@ TEST_F(SolverFaultTest, LogsThatCannotBeCreated) {
     bool err_fails;
   };
   const row rows[] = {{"output log", true, false}, {"error log", false, true}, {"both", true, true}};
-  set_ps("exit 0");
+  proc.set_ps("exit 0");
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
     for (const char* f : {out_log_fname, err_log_fname}) fs::remove_all(dir / f);
     if (c.out_fails) fs::create_directory(dir / out_log_fname);
     if (c.err_fails) fs::create_directory(dir / err_log_fname);
-    start_solver(false);
+    proc.start(false);
     EXPECT_EQ(exchange(2), 1);
     EXPECT_EQ(exchange(-4), 9);
-    EXPECT_EQ(wait_exit(), 1);
+    EXPECT_EQ(proc.wait_exit(), 1);
     const std::string inherited_out = dir.read("out.txt").value_or("");
     const std::string inherited_err = dir.read("err.txt").value_or("");
     const std::string out = c.out_fails ? inherited_out : dir.read(out_log_fname).value_or("");

@@ -13,16 +13,14 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   // Two counting processes (each with a sixth field "600"); the one listed
   // later, the higher process number, wins. Decoys without "./" or with a
   // longer path do not count.
-  const pid_t vm_a = start_dummy("./lms2012");
-  const pid_t vm_b = start_dummy("./lms2012");
-  const pid_t decoy_a = start_dummy("lms2012");
-  const pid_t decoy_b = start_dummy((dir / "lms2012").string());
+  const pid_t vm_a = proc.start_dummy("./lms2012");
+  const pid_t vm_b = proc.start_dummy("./lms2012");
+  const pid_t decoy_a = proc.start_dummy("lms2012");
+  const pid_t decoy_b = proc.start_dummy((dir / "lms2012").string());
   const pid_t vm = std::max(vm_a, vm_b);
   // Only this test's processes and the header, so other runs' dummies on the
   // same machine cannot interfere.
-  set_ps(std::string(busybox_listing) + " | awk 'NR==1 || $1==" + std::to_string(vm_a) + " || $1==" +
-         std::to_string(vm_b) + " || $1==" + std::to_string(decoy_a) + " || $1==" +
-         std::to_string(decoy_b) + "'");
+  proc.set_ps(ps_listing_of({vm_a, vm_b, decoy_a, decoy_b}));
   // A mark the solver never sets (not 0, not 19), reachable without privilege.
   const int mark = std::max(7, nice_of(getpid()) + 1);
   if (mark >= 19) GTEST_SKIP() << "the test runs at nice " << nice_of(getpid());
@@ -31,7 +29,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   const std::string old_data = "data the ping must not touch\r";
   dir.write(dat_fname, old_data);
   const auto old_time = fs::last_write_time(robot.dat_path());
-  start_solver(true);
+  proc.start(true);
 
   EXPECT_EQ(exchange(2), 1);
   EXPECT_EQ(dir.read(dat_fname), old_data);
@@ -50,7 +48,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
     fs::remove(robot.cmd_path());
     if (c.content) dir.write(cmd_fname, c.content);
     std::this_thread::sleep_for(300ms);  // three polls
-    ASSERT_TRUE(solver_running()) << c.name;
+    ASSERT_TRUE(proc.running()) << c.name;
     EXPECT_EQ(dir.read(cmd_fname), c.content ? std::optional<std::string>(c.content) : std::nullopt) << c.name;
   }
 
@@ -88,7 +86,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   // 0 is no command the solver knows: response 9, then it ends.
   dir.write(dat_fname, old_data);
   EXPECT_EQ(exchange(0), 9);
-  EXPECT_EQ(wait_exit(), 1);
+  EXPECT_EQ(proc.wait_exit(), 1);
   EXPECT_EQ(dir.read(dat_fname), old_data);
   EXPECT_EQ(dir.read("err.txt"), "ERROR: unrecognised command\n");
   const std::string out = dir.read("out.txt").value_or("");
@@ -105,7 +103,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
 // Without arguments both logs are created (or truncated) and receive
 // everything; the lookup takes the last counting line of a fixture listing.
 TEST_F(SolverProcessTest, RedirectsLogsWithoutArgument) {
-  set_ps(
+  proc.set_ps(
       "cat <<'EOF'\n"
       "  PID USER       VSZ STAT COMMAND\n"
       "    1 root      1512 S    init\n"
@@ -116,10 +114,10 @@ TEST_F(SolverProcessTest, RedirectsLogsWithoutArgument) {
       " 4105 root      2764 S    /home/root/lms2012/./lms2012\n"
       "EOF");
   dir.write(out_log_fname, "stale output log of an earlier run, longer than the new one\n");
-  start_solver(false);
+  proc.start(false);
   EXPECT_EQ(exchange(2), 1);
   EXPECT_EQ(exchange(-2), 9);
-  EXPECT_EQ(wait_exit(), 1);
+  EXPECT_EQ(proc.wait_exit(), 1);
   EXPECT_EQ(dir.read(out_log_fname), std::string(banner) + "PID 4102\n");
   EXPECT_EQ(dir.read(err_log_fname), "ERROR: unrecognised command\n");
   EXPECT_EQ(dir.read("out.txt"), "");
@@ -128,19 +126,19 @@ TEST_F(SolverProcessTest, RedirectsLogsWithoutArgument) {
 
 // No ps at all: no PID line, everything else as usual.
 TEST_F(SolverProcessTest, RunsWithoutPs) {
-  start_solver(true, false);
+  proc.start(true, false);
   EXPECT_EQ(exchange(8), 9);
-  EXPECT_EQ(wait_exit(), 1);
+  EXPECT_EQ(proc.wait_exit(), 1);
   EXPECT_EQ(dir.read("out.txt"), banner);
   EXPECT_NE(dir.read("err.txt")->find("ERROR: unrecognised command\n"), std::string::npos);
 }
 
 // A solve request with no data file ends the solver; no response is written.
 TEST_F(SolverProcessTest, MissingDataFileEndsWithoutResponse) {
-  set_ps("echo '  PID USER       VSZ STAT COMMAND'");
-  start_solver(true);
+  proc.set_ps("echo '  PID USER       VSZ STAT COMMAND'");
+  proc.start(true);
   dir.write(cmd_fname, "4\r");
-  EXPECT_EQ(wait_exit(), 1);
+  EXPECT_EQ(proc.wait_exit(), 1);
   EXPECT_EQ(dir.read("err.txt"), "ERROR: read_rgb_colors: unable to open file\n");
   EXPECT_EQ(dir.read(cmd_fname), "4\r");
   EXPECT_FALSE(fs::exists(robot.dat_path()));
@@ -149,11 +147,11 @@ TEST_F(SolverProcessTest, MissingDataFileEndsWithoutResponse) {
 // An answer that cannot be stored (full device) ends the solver; no
 // response follows.
 TEST_F(SolverProcessTest, FailedAnswerWriteEndsWithoutResponse) {
-  set_ps("echo '  PID USER       VSZ STAT COMMAND'");
+  proc.set_ps("echo '  PID USER       VSZ STAT COMMAND'");
   fs::create_symlink("/dev/full", robot.dat_path());
-  start_solver(true);
+  proc.start(true);
   dir.write(cmd_fname, "6\r");
-  EXPECT_EQ(wait_exit(), 1);
+  EXPECT_EQ(proc.wait_exit(), 1);
   EXPECT_TRUE(testing::internal::RE::PartialMatch(dir.read("err.txt").value_or(""),
                                                   "^ERROR: write_(cube|moves): unable to write file\n$"))
       << *dir.read("err.txt");
@@ -169,17 +167,17 @@ TEST_F(SolverProcessTest, FailedResponseIsFatal) {
   };
   const row rows[] = {{false, "ERROR: tx_rsp: unable to open file\n"},
                       {true, "ERROR: tx_rsp: unable to write file\n"}};
-  set_ps("echo '  PID USER       VSZ STAT COMMAND'");
+  proc.set_ps("echo '  PID USER       VSZ STAT COMMAND'");
   for (const row& c : rows) {
     fs::remove_all(robot.cmd_path());
-    start_solver(true);
+    proc.start(true);
     int fd = solve_through_fifo("4\r");
     ASSERT_GE(fd, 0) << "the solver never opened the data file";
     fs::remove(robot.cmd_path());
     if (c.full) fs::create_symlink("/dev/full", robot.cmd_path());
     else fs::create_directory(robot.cmd_path());
     feed(fd, scan_text(test_scan()));
-    EXPECT_EQ(wait_exit(), 1) << c.msg;
+    EXPECT_EQ(proc.wait_exit(), 1) << c.msg;
     EXPECT_EQ(dir.read("err.txt"), c.msg);
     expect_complete_answer();  // the data file was complete before the response failed
   }

@@ -87,6 +87,16 @@ bool read_palette(const std::string& path, sensor_palette& p, std::string& err) 
   return true;
 }
 
+sensor_model typical_sensor(uint64_t seed) {
+  sensor_model m;
+  m.noise = 3;
+  m.face_spread = 0.04;
+  m.facelet_spread = 0.04;
+  m.centre_offset = {6, 6, 6};
+  m.seed = seed;
+  return m;
+}
+
 sensor_scan scan_cube(const cube& c, const sensor_model& m) {
   rng rand{m.seed};
   double face_gain[6];

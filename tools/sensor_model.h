@@ -45,6 +45,11 @@ struct sensor_model {
   uint64_t seed = 1;
 };
 
+// The typical sensor of the tests and benchmarks: a few counts of noise
+// (3), face and facelet gains within 4 %, centre caps 6 counts brighter in
+// each channel; the default palette and colouring.
+sensor_model typical_sensor(uint64_t seed = 1);
+
 // The largest reading a channel can hold; readings are clamped to 0..max.
 constexpr int sensor_max_reading = 32767;
 
