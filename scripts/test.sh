@@ -6,12 +6,28 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
 jobs=$(nproc)
+soak_pid=
 for preset in default asan arm; do
   echo "== preset $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset"
+  if [ "$preset" = default ]; then
+    # The soak spends its four minutes mostly waiting for the solver's 100 ms
+    # poll: it runs while the next presets build, and is reported at the end.
+    ctest --preset default -LE soak
+    ctest --preset default -L soak >build/default/soak.log 2>&1 &
+    soak_pid=$!
+  else
+    ctest --preset "$preset"
+  fi
 done
+
+echo "== soak (default preset)"
+if ! wait "$soak_pid"; then
+  cat build/default/soak.log
+  exit 1
+fi
+tail -n 3 build/default/soak.log
 
 # The fuzz targets (clang, libFuzzer), each for a bounded time from its seeds.
 echo "== preset fuzz"
