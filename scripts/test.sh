@@ -27,7 +27,7 @@ if ! wait "$soak_pid"; then
   cat build/default/soak.log
   exit 1
 fi
-grep -E "tests passed|Total Test time" build/default/soak.log
+grep -E "tests passed|Total Test time" build/default/soak.log || true
 
 # The fuzz targets (clang, libFuzzer), each for a bounded time from its seeds.
 echo "== preset fuzz"
