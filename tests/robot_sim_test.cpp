@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cube/cube.h"
+#include "cube_orientation.h"
 #include "random_cube.h"
 #include "robot_sim.h"
 #include "solver/mtab.h"
@@ -49,6 +50,22 @@ TEST_F(RobotSim, SeedsGiveLegalCubesOfTheirOwn) {
     cube c = seeded_cube(s);
     EXPECT_EQ(c.valid_pieces(), 1);
     EXPECT_EQ(c.valid_positions(), 1);
+  }
+}
+
+TEST_F(RobotSim, AWholeCubeTurnMovesEveryFaceletWithItsColour) {
+  // What a person sees on the turned cube is the net turned the same way,
+  // and a solved cube stays solved in every orientation.
+  const sensor_model m0 = typical_sensor(2);
+  for (int o = 0; o < orientation_count; ++o) {
+    SCOPED_TRACE(o);
+    cube c = seeded_cube(4);
+    sensor_model m = m0;
+    turn_whole_cube(c, m, o);
+    EXPECT_EQ(cube_letters(c, m), net_in_orientation(cube_letters(seeded_cube(4), m0), o));
+    cube solved;
+    turn_whole_cube(solved, m, o);
+    EXPECT_TRUE(solved.is_solved());
   }
 }
 

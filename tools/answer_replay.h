@@ -18,7 +18,7 @@
 // About twice the orientation steps the solver makes in its 3 s of processor
 // time on the development machine (3.9 million), and far more than the
 // controller makes: the robot's answer lies within the cap.
-inline constexpr long replay_step_cap = 8'000'000;
+inline constexpr long replay_step_cap = 5'000'000;
 
 struct answer_replay {
   std::vector<std::vector<robot_move>> answers;  // in the order the search kept them

@@ -21,6 +21,7 @@
 #include "robot_link.h"
 #include "robot_sim.h"
 #include "scan_doctor.h"
+#include "turn_mistake.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ struct sim_options {
   double noise = 0;
   double brightness = 1;
   uint64_t sensor_seed = 1;
+  std::string turn_mistake = "none";
+  bool rescan = false;
+  int rescan_orientation = 0;
 };
 
 // Exit statuses of sim.
@@ -67,6 +71,7 @@ constexpr int sim_no_answer = 2;
 int simulate(const options& o, const sim_options& so) {
   const std::optional<sim_fault> fault = fault_by_name(so.fault);
   if (!fault) throw std::runtime_error("unknown fault \"" + so.fault + "\"");
+  const turn_mistake mistake = parse_turn_mistake(so.turn_mistake);
   const std::vector<robot_move> scramble = parse_move_text(so.moves);
   uint64_t seed = 0;
   cube c;
@@ -93,9 +98,9 @@ int simulate(const options& o, const sim_options& so) {
   std::cout << "virtual cube (" << origin << "):\n" << net_text(cube_letters(c, m), colour) << std::flush;
 
   robot_link link(o.dir);
+  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
   link.write_scan(scan_numbers_of(c, m, *fault));
   const auto start = std::chrono::steady_clock::now();
-  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
   std::optional<int> rsp = link.exchange(so.command, timeout);
   const long long wall_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -110,8 +115,26 @@ int simulate(const options& o, const sim_options& so) {
     std::optional<std::vector<robot_move>> moves = parse_moves(data);
     if (!moves) throw std::runtime_error("the data file holds no move list");
     n_moves = static_cast<int>(moves->size());
-    apply_moves(c, *moves);
-    std::cout << moves_text(*moves) << "\ncube after the moves:\n" << net_text(cube_letters(c, m), colour);
+    std::cout << moves_text(*moves) << '\n';
+    const std::vector<robot_move> made = as_turned(mistake, *moves);
+    if (mistake.kind != turn_kind::none)
+      std::cout << "turned with the mistake " << turn_mistake_spec(mistake) << ": " << moves_text(made) << '\n';
+    apply_moves(c, made);
+    std::cout << "cube after the moves:\n" << net_text(cube_letters(c, m), colour);
+    if (so.rescan) {
+      // The check scan: the robot scans the cube it made, as it holds it now.
+      turn_whole_cube(c, m, so.rescan_orientation);
+      link.write_scan(scan_numbers_of(c, m, sim_fault::none));
+      std::optional<int> again = link.exchange(so.command, timeout);
+      if (!again) {
+        std::cerr << "kq7robot: no response to the check scan within " << o.timeout_s << " s\n";
+        return sim_no_answer;
+      }
+      std::cout << "check scan";
+      if (so.rescan_orientation) std::cout << " (whole cube in orientation " << so.rescan_orientation << ")";
+      std::cout << ": command " << so.command << " -> response " << *again << ": " << response_meaning(*again)
+                << '\n' << answer_text(*again, link.read_data(), colour);
+    }
   } else {
     std::cout << answer_text(*rsp, data, colour);
   }
@@ -163,6 +186,22 @@ int main(int argc, char** argv) {
   sim->add_option("--noise", so.noise, "Sensor noise, counts per channel (standard deviation)")->check(CLI::NonNegativeNumber);
   sim->add_option("--brightness", so.brightness, "Sensor gain (1: largest reading 240)")->check(CLI::NonNegativeNumber);
   sim->add_option("--sensor-seed", so.sensor_seed, "Seed of the sensor noise");
+  sim->add_option("--turn-mistake", so.turn_mistake,
+                  "How the robot turns the answer wrong: reverse:F, reverse-all, half-as-quarter[:-1], "
+                  "quarter-as-half, confuse:TOLD:TURNED, swap:F:G, skip:K, stop:K (see docs/tools.md)")
+      ->check([](const std::string& v) {
+        try {
+          parse_turn_mistake(v);
+          return std::string();
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+      });
+  auto* rescan = sim->add_flag("--rescan", so.rescan, "After turning the answer, scan the cube again and send a second solve command (a check scan)");
+  sim->add_option("--rescan-orientation", so.rescan_orientation,
+                  "Hold the whole cube in this orientation (0..23) for the check scan")
+      ->check(CLI::Range(0, 23))
+      ->needs(rescan);
   sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure.");
 
   auto* doctor = app.add_subcommand(

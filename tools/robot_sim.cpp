@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cube/cube_map.h"
+#include "cube_orientation.h"
 #include "random_cube.h"
 
 namespace {
@@ -66,6 +67,22 @@ std::vector<robot_move> parse_move_text(std::string_view text) {
 
 void apply_moves(cube& c, std::span<const robot_move> moves) {
   for (const robot_move& m : moves) c.rot(m.face, m.turn);
+}
+
+void turn_whole_cube(cube& c, sensor_model& m, int o) {
+  const int* fwd = orientation_faces_of(o);
+  cube out = c;
+  int colour[6];
+  for (int f = 0; f < 6; ++f) {
+    colour[fwd[f]] = m.face_colour[f];
+    for (int p = 0; p < 8; ++p) {
+      const int x = facelet_in_orientation(9 * f + p, o);
+      // A sticker names the face whose centre shows its colour: that centre moved too.
+      out.sticker[x / 9][x % 9] = static_cast<unsigned char>(fwd[c.sticker[f][p]]);
+    }
+  }
+  for (int f = 0; f < 6; ++f) m.face_colour[f] = colour[f];
+  c.take_stickers(out);
 }
 
 cube seeded_cube(uint64_t seed) {

@@ -39,6 +39,11 @@ std::vector<robot_move> parse_move_text(std::string_view text);
 // Turns the cube by the moves, first to last.
 void apply_moves(cube& c, std::span<const robot_move> moves);
 
+// The whole cube turned into orientation o (cube_orientation.h), as a robot
+// may hold it for another scan: the stickers move with their faces, and each
+// face shows the colour of the centre that now lies there.
+void turn_whole_cube(cube& c, sensor_model& m, int o);
+
 // A uniformly random legal cube from the seed (the same cube for the same
 // seed on every platform the standard engine runs on).
 cube seeded_cube(uint64_t seed);

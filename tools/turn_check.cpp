@@ -1,40 +1,9 @@
 #include "turn_check.h"
 
-#include "cube/cube_map.h"
+#include <algorithm>
+#include <tuple>
+
 #include "robot_sim.h"
-
-namespace {
-
-// Facelet x of the net, turned with the whole cube into orientation fwd.
-int facelet_moved(int x, const int* fwd) {
-  const int g = x / 9, pos = x % 9;
-  const face_map& from = cm.fm[g];
-  const face_map& to = cm.fm[fwd[g]];
-  if (pos == 8) return 9 * fwd[g] + 8;
-  // Edge 2k+1 faces ring neighbour k; corner (2k+2) mod 8 lies between ring
-  // neighbours k and k+1, and is named by neighbour k.
-  if (pos % 2) return 9 * fwd[g] + to.edge(fwd[from.dir((pos - 1) / 2)]);
-  return 9 * fwd[g] + to.corner(fwd[from.dir((pos / 2 + 3) % 4)]);
-}
-
-// Orientation o puts face 0 on f0 = o / 4 and face 1 on the (o % 4)th
-// neighbour of f0 in face order, so that orientation 0 is (0, 1), the identity.
-}  // namespace
-
-const int* orientation_faces_of(int o) {
-  const int f0 = o / 4;
-  int k = o % 4;
-  for (int f1 = 0; f1 < 6; ++f1)
-    if (cm.adjacent(f0, f1) && k-- == 0) return cm.rm[f0][f1].fwd;
-  return nullptr;
-}
-
-net_letters net_in_orientation(const net_letters& l, int o) {
-  const int* fwd = orientation_faces_of(o);
-  net_letters out{};
-  for (int x = 0; x < 54; ++x) out[facelet_moved(x, fwd)] = l[x];
-  return out;
-}
 
 net_letters letters_of(const cube& c, const net_letters& centres) {
   net_letters out{};
@@ -84,5 +53,9 @@ turn_check check_turning(const cube& before, const net_letters& before_net,
       ++fit->answers_fitting;
     }
   }
+  // Simplest first, whichever candidate showed it first.
+  std::stable_sort(t.fits.begin(), t.fits.end(), [](const turn_fit& x, const turn_fit& y) {
+    return std::tie(x.mistake.kind, x.mistake.a, x.mistake.b) < std::tie(y.mistake.kind, y.mistake.a, y.mistake.b);
+  });
   return t;
 }

@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "cube/cube.h"
+#include "cube_orientation.h"
 #include "net_print.h"
 #include "robot_link.h"
 #include "turn_mistake.h"
-
-// The 24 orientations of the whole cube; orientation 0 leaves it as it is.
-inline constexpr int orientation_count = 24;
-
-// The net of the whole cube turned into orientation o: what lay on face x
-// now lies on the face that plays x in the solver's orientation o, each
-// facelet beside the same neighbours.
-net_letters net_in_orientation(const net_letters& l, int o);
-// The faces of orientation o: element x is the face that plays face x.
-const int* orientation_faces_of(int o);
 
 // The letters a cube of face numbers shows with the centres of this net.
 net_letters letters_of(const cube& c, const net_letters& centres);
