@@ -142,4 +142,26 @@ TEST_F(ClassifyScan, UniformReadingsAreReadAsASolvedCube) {
   }
 }
 
+TEST_F(ClassifyScan, AnyArrangementOfTheSixColoursIsRead) {
+  // The ranking finds the colours by their order, never by which face shows
+  // which: every one of the 720 ways to put the six colours on the faces
+  // (the usual scheme, its mirror image and the rest) is read as the cube it
+  // is, through the typical sensor.
+  int perm[6] = {0, 1, 2, 3, 4, 5};
+  std::mt19937_64 gen(11);
+  int arrangements = 0;
+  do {
+    sensor_model m = typical_sensor(arrangements + 1);
+    std::copy(perm, perm + 6, m.face_colour);
+    const cube want = random_cube(gen);
+    load_scan(scan_cube(want, m));
+    cube c;
+    const run res = classify(c);
+    EXPECT_TRUE(res.o.accepted) << "arrangement " << arrangements;
+    EXPECT_TRUE(same_stickers(c, want)) << "arrangement " << arrangements;
+    ++arrangements;
+  } while (std::next_permutation(perm, perm + 6));
+  EXPECT_EQ(arrangements, 720);
+}
+
 }  // namespace
