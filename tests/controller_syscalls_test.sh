@@ -41,6 +41,7 @@ rt_sigprocmask 2.2 -
 set_robust_list 2.6.17 -
 set_tid_address 2.6 -
 setpriority 1.0 -
+sigaltstack 2.2 -
 statx 4.11 falls back to fstatat64 (2.6.16)
 ugetrlimit 2.4 -
 wait4 1.0 -

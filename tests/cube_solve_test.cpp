@@ -278,6 +278,76 @@ TEST(StageSolve, MatchesPlainFormOnBuiltInTables) {
   EXPECT_GT(compared - failed_limit, compared / 5);
 }
 
+// Legal pieces in an arrangement that face turns never reach (a corner
+// twisted, an edge flipped, two pieces swapped) come to the stage solve when
+// a scan gives no reachable cube; the fast form matches the plain one there
+// too: moves and stickers, every orientation, every start stage the cube
+// allows, limits below, at and above the result. The fault lies on a piece
+// left free by random_layout, so the stages before it stay home.
+TEST(StageSolve, MatchesPlainFormOnUnsolvableCubes) {
+  for (int s = 0; s < 4; ++s) mt[s].init(s);
+  std::mt19937_64 rng(41);
+  long compared = 0, failed_limit = 0;
+  int starts[4] = {};
+  for (int i = 0; i < 300; ++i) {
+    const int fault = i % 3;  // 0 twist, 1 flip, 2 swap
+    int home = static_cast<int>(rng() % 4);
+    // A swap of two corners or two edges needs two of them free.
+    while (sm.cn[home] < 2 || sm.en[home] < 2) --home;
+    piece_layout l = random_layout(rng, home);
+    const int nc = sm.cn[home], ne = sm.en[home];
+    if (fault == 0) {
+      const int k = static_cast<int>(rng() % nc);
+      l.corner_tw[k] = (l.corner_tw[k] + 1) % 3;
+    } else if (fault == 1) {
+      l.edge_fl[rng() % ne] ^= 1;
+    } else if (rng() % 2) {
+      std::swap(l.corner_at[0], l.corner_at[1 + rng() % (nc - 1)]);
+    } else {
+      std::swap(l.edge_at[0], l.edge_at[1 + rng() % (ne - 1)]);
+    }
+    const layout_faults lf = faults_of(l);
+    ASSERT_EQ(lf.twist != 0, fault == 0) << i;
+    ASSERT_EQ(lf.flip, fault == 1) << i;
+    ASSERT_EQ(lf.swap, fault == 2) << i;
+    cube a = cube_from_layout(l);
+    ASSERT_TRUE(a.valid_pieces()) << i;
+
+    for (int o = 0; o < 24; ++o) {
+      remap& r = cm.get_remap(o / 4, cm.dir(o / 4, o % 4));
+      // Stages home under this orientation: a start up to the first one that
+      // is not; 4 reads nothing.
+      int first = 0;
+      while (first < 4 && cube_idx(a, r).index(first) == 0) ++first;
+      for (int s = 0; s <= 4; ++s) {
+        if (s > first && s < 4) continue;
+        cube full = a;
+        ASSERT_TRUE(stage_solve_ref(full, r, 2147483647, s));
+        if (s == 0) {
+          cube done = a;
+          for (int k = 0; k < full.mv_n; ++k) done.rot(full.mv_f[k], full.mv_r[k]);
+          EXPECT_FALSE(done.is_solved()) << i << " " << o;
+        }
+        if (s < 4) ++starts[s];
+        const int len = full.mv_n;
+        const int limits[] = {2147483647, len, len - 1, len - 5, static_cast<int>(rng() % 40), 0};
+        for (int limit : limits) {
+          cube p = a, q = a;
+          const bool want = stage_solve_ref(p, r, limit, s);
+          EXPECT_EQ(q.solve(r, limit, s), want) << i << " " << o << " " << limit << " " << s;
+          EXPECT_TRUE(same_stickers(p, q)) << i << " " << o << " " << limit << " " << s;
+          EXPECT_EQ(list_of(p), list_of(q)) << i << " " << o << " " << limit << " " << s;
+          ++compared;
+          failed_limit += !want;
+        }
+      }
+    }
+  }
+  for (int s = 0; s < 4; ++s) EXPECT_GT(starts[s], 100) << "start stage " << s;
+  EXPECT_GT(failed_limit, compared / 5);  // both outcomes are well covered
+  EXPECT_GT(compared - failed_limit, compared / 5);
+}
+
 // A remap made elsewhere, equal to one of cm's, gets a table of its own: the
 // same results as cm's orientation and as the plain form.
 TEST(StageSolve, RemapMadeElsewhere) {

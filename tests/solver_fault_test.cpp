@@ -237,6 +237,59 @@ TEST_F(SolverFaultTest, UnusableDataFileEndsInBoundedTime) {
   }
 }
 
+// A data file that is a FIFO is read until its writer closes it, the 162nd
+// number has come, or 5 s have passed: a scan written in pieces, with pauses
+// and a cut inside a number, is read whole (the solved cube: 3 and no
+// moves; a cut scan would be 7), a whole scan is answered at once even while
+// its writer holds the FIFO open, and a part scan held open is answered 7
+// after the 5 s.
+TEST_F(SolverFaultTest, DataFileFifoIsReadUntilItsWriterCloses) {
+  const std::string scan = scan_text(scan_numbers_of(cube(), sensor_model{}, sim_fault::none));
+  std::size_t hundred = 0;  // the end of the 100th number
+  for (int k = 0; k < 100; ++k) hundred = scan.find('\r', hundred) + 1;
+  struct row {
+    const char* name;
+    std::vector<std::size_t> cuts;  // byte offsets where the writer pauses
+    std::size_t end;                // bytes written in all
+    bool keep_open;                 // the writer closes only after the answer
+    int rsp;
+  };
+  std::vector<std::size_t> tenths;
+  for (std::size_t at = scan.size() / 10; at < scan.size(); at += scan.size() / 10) tenths.push_back(at);
+  const row rows[] = {{"two pieces, cut inside a number", {scan.find('\r', 300) - 1}, scan.size(), false, 3},
+                      {"ten pieces", tenths, scan.size(), false, 3},
+                      {"whole, writer keeps it open", {}, scan.size(), true, 3},
+                      {"100 numbers, writer keeps it open", {}, hundred, true, 7}};
+  // A write after the solver has stopped reading fails with EPIPE instead.
+  signal(SIGPIPE, SIG_IGN);
+  proc.set_ps("exit 0");
+  proc.start(true);
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.name);
+    const int fd = solve_through_fifo("4\r");
+    ASSERT_GE(fd, 0) << "the solver never opened the data file";
+    const auto t0 = std::chrono::steady_clock::now();
+    std::size_t from = 0;
+    for (std::size_t to : c.cuts) {
+      EXPECT_EQ(write(fd, scan.data() + from, to - from), static_cast<ssize_t>(to - from)) << "read no further";
+      from = to;
+      std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_EQ(write(fd, scan.data() + from, c.end - from), static_cast<ssize_t>(c.end - from)) << "read no further";
+    if (!c.keep_open) close(fd);
+    EXPECT_EQ(robot.wait_response(response_timeout), c.rsp);
+    const auto waited = std::chrono::steady_clock::now() - t0;
+    if (c.rsp == 3) EXPECT_EQ(dir.read(dat_fname), "0\r");
+    else expect_complete_answer(c.rsp);
+    if (c.keep_open) {
+      // The 162nd number ends the reading; short of it, only the 5 s do.
+      if (c.rsp == 3) EXPECT_LT(waited, 4s);
+      else EXPECT_GE(waited, 5s);
+      close(fd);
+    }
+  }
+}
+
 // A command file that is a FIFO is no command, and the poll does not wait
 // on it: once it is replaced by a plain file, the next command is served.
 TEST_F(SolverFaultTest, CommandFileFifoDoesNotBlockThePoll) {

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -52,20 +54,67 @@ namespace {
 // writer, in milliseconds.
 constexpr int fifo_wait_ms = 5000;
 
+// A FIFO read as a stream: every read waits for more data until the writer
+// closes its end or the deadline passes, so a scan written in pieces is read
+// whole and a silent writer cannot hold the solver beyond the deadline. One
+// is open at a time (the command and the data file are read one after the
+// other and closed at once), so it lives in static storage.
+struct fifo_source {
+  int fd = -1;
+  timespec deadline{};
+};
+fifo_source fifo;
+
+// Milliseconds from now to the deadline, 0 once it has passed.
+int ms_until(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long ms = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+  return ms > 0 ? static_cast<int>(ms) : 0;
+}
+
+ssize_t fifo_read(void* cookie, char* buf, size_t size) {
+  const fifo_source& s = *static_cast<fifo_source*>(cookie);
+  for (;;) {
+    pollfd p{s.fd, POLLIN, 0};
+    const int ready = poll(&p, 1, ms_until(s.deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return 0;  // time is up: what came by now is all there is
+    const ssize_t n = read(s.fd, buf, size);
+    if (n >= 0) return n;  // 0: the writer has closed its end
+    if (errno != EAGAIN && errno != EINTR) return 0;
+  }
+}
+
+int fifo_close(void* cookie) {
+  fifo_source& s = *static_cast<fifo_source*>(cookie);
+  const int rc = close(s.fd);
+  s.fd = -1;
+  return rc;
+}
+
 // Opens fname for reading. A regular file (or anything but a FIFO) opens as
-// with fopen. A FIFO is opened without waiting for a writer: the solver waits
-// at most wait_ms for data (or the writer's close) and then takes what the
-// pipe holds, never blocking on it again.
+// with fopen. A FIFO is opened without waiting for a writer and read as a
+// fifo_source: the solver takes what its writer puts into it within wait_ms,
+// up to the writer's close.
 std::FILE* open_for_read(const char* fname, int wait_ms) {
   const int fd = open(fname, O_RDONLY | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, wait_ms);
-  } else {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fifo.fd = fd;
+    clock_gettime(CLOCK_MONOTONIC, &fifo.deadline);
+    fifo.deadline.tv_sec += wait_ms / 1000;
+    fifo.deadline.tv_nsec += (wait_ms % 1000) * 1000000L;
+    if (fifo.deadline.tv_nsec >= 1000000000L) {
+      fifo.deadline.tv_sec += 1;
+      fifo.deadline.tv_nsec -= 1000000000L;
+    }
+    std::FILE* f = fopencookie(&fifo, "r", cookie_io_functions_t{fifo_read, nullptr, nullptr, fifo_close});
+    if (!f) fifo_close(&fifo);
+    return f;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = fdopen(fd, "r");
   if (!f) close(fd);
   return f;

@@ -19,8 +19,8 @@ inline constexpr int max_reading = 32767;
 
 // One poll of the command file: its first number, or 1 (no command) when the
 // file cannot be opened, does not begin with a number, or the number does not
-// fit an int. A command file that is a FIFO is read without waiting for a
-// writer.
+// fit an int. A command file that is a FIFO is read without waiting: what
+// its writer has put into it by this poll.
 int rx_cmd();
 
 // Replaces the command file with the response rsp. Fatal on any failure.
@@ -39,8 +39,9 @@ struct rgb_scan {
 // Readings that could not be converted (the file ended or held text) are 0;
 // readings outside 0..max_reading (an int overflow included) are reported in
 // bad_facelet and stored as 0. Fatal when the file cannot be opened. A data
-// file that is a FIFO keeps the solver at most 5 s: what its writer has put
-// into it by then is the scan.
+// file that is a FIFO is read until its writer closes it or the 162nd number
+// has come, for at most 5 s: everything written by then is the scan, in as
+// many pieces as it came.
 rgb_scan read_rgb_colors();
 
 // The reading of read_rgb_colors from a stream already open (the scan doctor

@@ -27,6 +27,12 @@ void on_fatal_signal(int sig) {
 
 void at_exit() { restore_vm_priority(); }
 
+// The stack the handler runs on: a stack overflow raises SIGSEGV with no room
+// left on the overflowed stack, so the priority is restored from this one.
+// Static, as the solver allocates nothing; the handler needs a few hundred
+// bytes, the rest is room for the kernel's signal frame.
+alignas(16) char handler_stack[32 * 1024];
+
 // The signals whose default action ends the process and that a handler can
 // catch.
 const int guarded_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGSYS,
@@ -37,12 +43,16 @@ const int guarded_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGT
 
 void guard_vm_priority() {
   std::atexit(at_exit);
+  stack_t ss{};
+  ss.ss_sp = handler_stack;
+  ss.ss_size = sizeof handler_stack;
+  sigaltstack(&ss, nullptr);
   struct sigaction sa {};
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
   // A second fatal signal during the handler is held back until it returns.
   for (int sig : guarded_signals) sigaddset(&sa.sa_mask, sig);
-  sa.sa_flags = SA_RESETHAND;
+  sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
   for (int sig : guarded_signals) {
     struct sigaction old {};
     // A signal ignored by whoever started the solver stays ignored.

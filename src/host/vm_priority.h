@@ -3,7 +3,8 @@
 // solve is served. Whatever ends the solver in between (error(), a failed
 // assertion's abort, a signal whose default action ends the process) first
 // puts it back to priority 0: otherwise the robot's own program would stay
-// slowed down until the controller is rebooted. SIGKILL cannot be caught.
+// slowed down until the controller is rebooted. The handler runs on a stack
+// of its own, so a stack overflow restores it too. SIGKILL cannot be caught.
 
 // Installs the exit and signal hooks. Called once at start-up, before the
 // first lowering.
