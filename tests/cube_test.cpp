@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "colour/colour_names.h"
 #include "cube_testing.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
@@ -121,7 +122,7 @@ TEST(Cube, TurnIdentities) {
 
 TEST(Cube, TurnLeavesCentresAndListAlone) {
   cube c;
-  for (int f = 0; f < 6; ++f) c.centre[f] = static_cast<unsigned char>("rbogwy"[f]);
+  for (int f = 0; f < 6; ++f) c.centre[f] = static_cast<unsigned char>(colour_letters[f]);
   c.add_move(3, 1);
   c.rot(0, 1);
   c.rot(4, 2);
@@ -240,7 +241,7 @@ std::string net_of(cube& c) {
 
 TEST(Cube, Net) {
   cube c;
-  for (int f = 0; f < 6; ++f) c.centre[f] = static_cast<unsigned char>("rbogwy"[f]);
+  for (int f = 0; f < 6; ++f) c.centre[f] = static_cast<unsigned char>(colour_letters[f]);
   const std::string top = "      w w w\n      w w w\n      w w w\n";
   const std::string band = "r r r b b b o o o g g g\n";
   const std::string bottom = "      y y y\n      y y y\n      y y y\n";

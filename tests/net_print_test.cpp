@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "colour/colour_names.h"
 #include "cube/cube.h"
 
 namespace {
 
 scan_dump solved_dump() {
   scan_dump d;
-  for (int f = 0; f < 6; ++f) d.centre[f] = "rbogwy"[f];
+  for (int f = 0; f < 6; ++f) d.centre[f] = colour_letters[f];
   for (int i = 0; i < 48; ++i) d.sticker[i] = i / 8;
   return d;
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "colour/colour_names.h"
 #include "host/host_link.h"
 #include "scratch_dir.h"
 
@@ -36,7 +37,7 @@ TEST(RobotLinkTest, MoveListsAndDumpsAreToldApart) {
   for (const auto& b : bad_moves) EXPECT_FALSE(parse_moves(b)) << b.size();
 
   std::vector<long long> dump(55, 0);
-  for (int f = 0; f < 6; ++f) dump[1 + f] = "rbogwy"[f];
+  for (int f = 0; f < 6; ++f) dump[1 + f] = colour_letters[f];
   for (int i = 0; i < 48; ++i) dump[7 + i] = i / 8;
   auto d = parse_dump(dump);
   ASSERT_TRUE(d);

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_names.h"
 #include "scan_doctor.h"
 
 namespace {
 
-constexpr const char* colour_names[6] = {"red", "blue", "orange", "green", "white", "yellow"};
 constexpr const char* fill_of[6] = {"#d32f2f", "#1e63c4", "#f57c00", "#2e8b3e", "#f4f4f0", "#fbd234"};
 constexpr const char* ink_of[6] = {"#ffffff", "#ffffff", "#1a1a1a", "#ffffff", "#1a1a1a", "#1a1a1a"};
 constexpr const char* list_names[3] = {"centres", "corners", "edges"};

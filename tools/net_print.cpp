@@ -4,11 +4,11 @@
 #include <span>
 #include <string>
 
+#include "colour/colour_names.h"
+
 namespace {
 
-constexpr char letters[] = "rbogwy";
-
-bool is_colour_letter(int c) { return c > 0 && c < 256 && std::strchr(letters, c) != nullptr; }
+bool is_colour_letter(int c) { return c > 0 && c < 256 && std::strchr(colour_letters, c) != nullptr; }
 
 // Facelet readings of one drawn row of a face: stickers 2 3 4 on top,
 // 1 centre 5 in the middle, 0 7 6 at the bottom.

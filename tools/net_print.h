@@ -14,7 +14,7 @@ using net_letters = std::array<char, 54>;
 
 // The letters a scan-error dump shows: a centre shows its colour letter, a
 // sticker holding face v shows the letter of face v's centre; anything that
-// is no colour letter of "rbogwy" shows as '?'.
+// is no colour letter (colour_names.h) shows as '?'.
 net_letters dump_letters(const scan_dump& d);
 
 // Nine lines, each ended by '\n'. With colour, each known letter is drawn on

@@ -4,13 +4,12 @@
 #include <random>
 #include <stdexcept>
 
+#include "colour/colour_names.h"
 #include "cube/cube_map.h"
 #include "cube_orientation.h"
 #include "random_cube.h"
 
 namespace {
-
-constexpr char colour_letters[] = "rbogwy";
 
 struct fault_entry {
   sim_fault f;

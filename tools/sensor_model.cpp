@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "colour/colour_names.h"
 #include "colour/scan_data.h"
 #include "cube/cube.h"
 
@@ -52,7 +53,6 @@ sensor_palette default_palette() {
 }
 
 bool read_palette(const std::string& path, sensor_palette& p, std::string& err) {
-  static const char* const names[6] = {"red", "blue", "orange", "green", "white", "yellow"};
   std::ifstream in(path);
   if (!in) {
     err = "cannot open palette file " + path;
@@ -70,7 +70,7 @@ bool read_palette(const std::string& path, sensor_palette& p, std::string& err) 
     if (!(ls >> name)) continue;
     int colour = -1;
     for (int c = 0; c < 6; ++c) {
-      if (name == names[c] || (name.size() == 1 && name[0] == "rbogwy"[c])) colour = c;
+      if (name == colour_names[c] || (name.size() == 1 && name[0] == colour_letters[c])) colour = c;
     }
     sensor_rgb v;
     std::string extra;

@@ -13,7 +13,7 @@ struct sensor_rgb {
   int r, g, b;
 };
 
-// Base reading of each colour, by colour number (letters "rbogwy").
+// Base reading of each colour, by colour number (colour_names.h).
 struct sensor_palette {
   sensor_rgb colour[6];
 };

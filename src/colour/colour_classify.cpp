@@ -1,6 +1,7 @@
 #include "colour/colour_classify.h"
 
 #include "colour/colour_metrics.h"
+#include "colour/colour_names.h"
 #include "colour/scan_data.h"
 #include "cube/check.h"
 #include "cube/cube.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-// Colour numbers: the letter of colour c is character c of "rbogwy".
+// Colour numbers: the letter of colour c is colour_letters[c].
 constexpr int red = 0;
 constexpr int blue = 1;
 constexpr int orange = 2;
@@ -109,7 +110,7 @@ void determine_colors(cube& c, int strategy) {
 
   // The centres got six different colours, so clr_map is a permutation.
   for (int f = 0; f < 6; ++f) clr_map[sc_clr[9 * f + 8]] = f;
-  for (int col = 0; col < 6; ++col) clr_chr[clr_map[col]] = "rbogwy"[col];
+  for (int col = 0; col < 6; ++col) clr_chr[clr_map[col]] = colour_letters[col];
   for (int f = 0; f < 6; ++f) {
     for (int k = 0; k < 8; ++k) c.sticker[f][k] = static_cast<unsigned char>(clr_map[sc_clr[9 * f + k]]);
     c.centre[f] = static_cast<unsigned char>(clr_chr[f]);

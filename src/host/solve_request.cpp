@@ -9,11 +9,10 @@
 #include "host/classify_scan.h"
 #include "host/driver.h"
 #include "host/host_link.h"
+#include "host/scan_verdict.h"
 #include "solver/mtab.h"
 
 namespace {
-
-constexpr int scan_count = 3 * n_facelets;  // 162 numbers
 
 // The working cube lives for the whole run; it is created on the first call,
 // which the preparation makes.
@@ -72,19 +71,17 @@ int serve_solve_request() {
   // A scan the solver did not read in full, or whose readings it had to
   // replace, or whose centres it cannot tell apart, is never searched: the
   // classification could have made any cube of it, the solved one included.
-  bool refused = true;
-  if (s.n_read < scan_count) {
-    std::printf("Scan incomplete: %d of 162 numbers\n", s.n_read);
-  } else if (s.bad_facelet >= 0) {
-    std::printf("Scan out of range: facelet %d\n", s.bad_facelet);
-  } else if (alike) {
-    std::printf("Scan ambiguous: centres %d and %d read alike\n", f1, f2);
-  } else {
-    refused = false;
+  const scan_facts facts{s.n_read, s.bad_facelet, alike, f1, f2};
+  const scan_refusal why = first_refusal(facts);
+  const bool refused = why != scan_refusal::none;
+  if (refused) {
+    char line[80];
+    refusal_line(facts, why, line, sizeof line);
+    std::puts(line);
   }
 
   c.display();
-  if (refused || !c.valid_pieces()) {
+  if (scan_response(refused, c.valid_pieces(), false) == 7) {
     write_cube(c.centre, &c.sticker[0][0]);
     std::puts("Scan error?");
     return 7;
@@ -104,11 +101,12 @@ int serve_solve_request() {
   for (int i = 0; i < n; ++i) c.rot(face[i], turn[i]);
   write_moves(n, face, turn);
 
-  if (c.is_solved()) {
+  const int rsp = scan_response(false, true, c.is_solved());
+  if (rsp == 3) {
     std::puts("Solved");
-    return 3;
+    return rsp;
   }
   c.display();
   std::puts("Cube error?");
-  return 5;
+  return rsp;
 }

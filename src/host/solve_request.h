@@ -15,7 +15,8 @@ void prepare_solve_request();
 // than 162 numbers read ("Scan incomplete"), a reading outside 0..32767
 // ("Scan out of range"), two centres with the same hue and saturation in
 // either metric mode ("Scan ambiguous"). Each logs its line, the net, writes
-// the dump and answers 7 without a search.
+// the dump and answers 7 without a search. The order, the lines and the
+// response rule live in scan_verdict.h.
 int serve_solve_request();
 
 // Two centres the classifier cannot tell apart: the first pair of faces
