@@ -24,13 +24,29 @@ TEST(PsLookupTest, OneListingLine) {
       {"  812 root      2764 S    lms2012\n", -1},
       {"  812 root      2764 S    /home/root/lms2012/sys/./lms2012\n", -1},
       {"  812 root      2764 S    ./lms2012x\n", -1},
-      {"  812 root       59m S    ./lms2012\n", -1},  // a unit suffix shifts the fields
+      // Above 99999 kB busybox prints the size scaled, with a unit letter.
+      {"  812 root      123m S    ./lms2012\n", 812},
+      {"  812 root     97.6m S    ./lms2012\n", 812},
+      {"  812 root     1234g S    ./lms2012 -x\n", 812},
+      {"  812 root      123m S    lms2012\n", -1},
+      {"  812 root      123m S\n", -1},
+      // Anything else after the digits is a field of its own, as "%d" leaves
+      // it: the command is then "S".
+      {"  812 root      123x S    ./lms2012\n", -1},
+      {"  812 root      123mb S   ./lms2012\n", -1},
+      {"  812 root      12.m S    ./lms2012\n", -1},
+      {"  812 root    123m4 S    ./lms2012\n", -1},
+      {"  812 root      m123 S    ./lms2012\n", -1},
       {"  812 root      2764 S\n", -1},
       {"    0 root      2764 S    ./lms2012\n", -1},  // would be the solver itself
       {"   -4 root      2764 S    ./lms2012\n", -1},
       // Beyond int: a %d conversion wrapped these to 1215752191 and 1.
       {" 99999999999 root 2764 S ./lms2012\n", -1},
       {" 4294967297 root 2764 S ./lms2012\n", -1},
+      {" 2147483648 root 2764 S ./lms2012\n", -1},
+      {" 99999999999999999999999 root 2764 S ./lms2012\n", -1},  // beyond long long too
+      {" +812 root 2764 S ./lms2012\n", 812},
+      {" 812x root 2764 S ./lms2012\n", -1},  // "x" is the user, "root" no size
       {" 2147483647 root 99999999999 S ./lms2012\n", 2147483647},
       {"812 root 2764 S ./lms2012", 812},
       {"\n", -1},
@@ -50,10 +66,15 @@ TEST(PsLookupTest, LastCountingLineWins) {
                            "    1 root      1512 S    init\n"
                            "  640 root      2764 S    ./lms2012\n"
                            "  812 root      2764 S    ./lms2012 -x\n"
-                           "  901 root       59m S    ./lms2012\n"
+                           "  901 root      2764 S    ./lms2012x\n"
                            "  902 root      2764 S    lms2012\n"
                            "  903 root      2764 S    ./lms2012/\n"
                            "    0 root      2764 S    ./lms2012\n"),
+            812);
+  EXPECT_EQ(pid_of_listing("  PID USER       VSZ STAT COMMAND\n"
+                           "  640 root      2764 S    ./lms2012\n"
+                           "  812 root      123m S    ./lms2012\n"
+                           "  901 root       59x S    ./lms2012\n"),
             812);
   EXPECT_EQ(pid_of_listing("  PID USER       VSZ STAT COMMAND\n"
                            "    1 root      1512 S    init\n"),

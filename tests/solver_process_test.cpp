@@ -101,7 +101,8 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
 }
 
 // Without arguments both logs are created (or truncated) and receive
-// everything; the lookup takes the last counting line of a fixture listing.
+// everything, the start-up lines at once; the lookup takes the last counting
+// line of a fixture listing.
 TEST_F(SolverProcessTest, RedirectsLogsWithoutArgument) {
   proc.set_ps(
       "cat <<'EOF'\n"
@@ -109,16 +110,18 @@ TEST_F(SolverProcessTest, RedirectsLogsWithoutArgument) {
       "    1 root      1512 S    init\n"
       " 4101 root      2764 S    ./lms2012\n"
       " 4102 root      2764 S    ./lms2012 /home/root/prjs/solve.rbf\n"
-      " 4103 root       59m S    ./lms2012\n"
+      " 4103 root      123m S    ./lms2012\n"  // size scaled by busybox
       " 4104 root      2764 S    lms2012\n"
       " 4105 root      2764 S    /home/root/lms2012/./lms2012\n"
       "EOF");
   dir.write(out_log_fname, "stale output log of an earlier run, longer than the new one\n");
   proc.start(false);
   EXPECT_EQ(exchange(2), 1);
+  // The start-up lines are in the log before any solve request.
+  EXPECT_EQ(dir.read(out_log_fname), std::string(banner) + "PID 4103\n");
   EXPECT_EQ(exchange(-2), 9);
   EXPECT_EQ(proc.wait_exit(), 1);
-  EXPECT_EQ(dir.read(out_log_fname), std::string(banner) + "PID 4102\n");
+  EXPECT_EQ(dir.read(out_log_fname), std::string(banner) + "PID 4103\n");
   EXPECT_EQ(dir.read(err_log_fname), "ERROR: unrecognised command\n");
   EXPECT_EQ(dir.read("out.txt"), "");
   EXPECT_EQ(dir.read("err.txt"), "");

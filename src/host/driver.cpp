@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "cube/check.h"
 #include "host/host_link.h"
+#include "host/number_text.h"
 #include "host/solve_request.h"
 #include "host/vm_priority.h"
 
@@ -48,20 +49,55 @@ void redirect_log(int fd, const char* fname, const char* stream_name) {
 
 }  // namespace
 
+namespace {
+
+// Skips white space, then one word (a run of other characters, as "%s"
+// takes it). False when the line ends first.
+bool skip_word(text_source& s, const char** word = nullptr, std::size_t* len = nullptr) {
+  while (*s.p && std::isspace(static_cast<unsigned char>(*s.p))) ++s.p;
+  const char* start = s.p;
+  while (*s.p && !std::isspace(static_cast<unsigned char>(*s.p))) ++s.p;
+  if (word) *word = start;
+  if (len) *len = static_cast<std::size_t>(s.p - start);
+  return s.p != start;
+}
+
+// The size column: a number, as "%d" takes it, of any length (its value is
+// not used). Above 99999 kB the controller's busybox prints it scaled, with a
+// unit letter ("97.6m", "123m", "2.1g"): such a word is taken whole. Any
+// other character after the digits is left for the next field, as "%d"
+// leaves it.
+bool skip_size(text_source& s) {
+  int size = 0;
+  if (convert_int(s, &size) == conv::none) return false;
+  const char* q = s.p;
+  if (*q == '.' && std::isdigit(static_cast<unsigned char>(q[1]))) {
+    ++q;
+    while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+  }
+  if (*q && std::strchr("kmgtpezyKMGTPEZY", *q) && (q[1] == 0 || std::isspace(static_cast<unsigned char>(q[1]))))
+    s.p = q + 1;
+  return true;
+}
+
+}  // namespace
+
 int parse_ps_line(const char* line) {
-  // The numbers convert as long long: a %d conversion of a number beyond
-  // int is undefined and in practice wraps to some other process number.
-  long long pid = 0;
-  long long vsz = 0;
-  char user[line_size];
-  char stat[line_size];
-  char command[line_size];
-  // Each word fits its buffer when the line does.
+  // Each word fits a line buffer when the line does.
   KQ7_ASSERT(std::strlen(line) < line_size);
-  if (std::sscanf(line, " %lld %s %lld %s %s", &pid, user, &vsz, stat, command) != 5) return -1;
-  if (std::strcmp(command, vm_name) != 0) return -1;
+  // Five fields: PID USER VSZ STAT COMMAND. The numbers are read by the rule
+  // of the data file: a pid beyond int does not count (a "%d" conversion of
+  // it is undefined, and wrapped it would name some other process).
+  text_source s{line};
+  int pid = 0;
+  const char* command = nullptr;
+  std::size_t command_len = 0;
+  if (convert_int(s, &pid) != conv::ok || !skip_word(s) || !skip_size(s) || !skip_word(s) ||
+      !skip_word(s, &command, &command_len))
+    return -1;
+  if (command_len != sizeof vm_name - 1 || std::strncmp(command, vm_name, command_len) != 0) return -1;
   // A pid of 0 would make setpriority act on the solver itself.
-  return pid > 0 && pid <= INT_MAX ? static_cast<int>(pid) : -1;
+  return pid > 0 ? pid : -1;
 }
 
 int scan_ps_listing(std::FILE* listing) {
@@ -95,6 +131,10 @@ void run_solver(int argc, char* argv[]) {
 
   const int pid = find_vm_pid();
   if (pid > 0) std::printf("PID %d\n", pid);
+  // The start-up lines reach the log now, not with the first answer: whoever
+  // looks at the controller can tell at once whether the robot program was
+  // found.
+  std::fflush(stdout);
 
   prepare_solve_request();
   guard_vm_priority();

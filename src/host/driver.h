@@ -14,8 +14,9 @@ inline constexpr unsigned poll_us = 100000;
 inline constexpr char vm_name[] = "./lms2012";
 
 // The process number on one line of a ps listing ("PID USER VSZ STAT COMMAND"),
-// or -1 when the line does not name the virtual machine: exactly five fields
-// must convert, the fifth must be "./lms2012", and the number must be above 0.
+// or -1 when the line does not name the virtual machine: five fields must
+// convert (a size may carry a unit letter, "123m"), the fifth must be
+// "./lms2012", and the number must be above 0 and fit an int.
 int parse_ps_line(const char* line);
 
 // The process number of the last listing line that names the virtual

@@ -20,32 +20,14 @@ void error(const char* msg) {
 }
 
 conv read_int(std::FILE* f, int* out) {
-  int c;
-  do {
-    c = std::getc(f);
-  } while (c != EOF && std::isspace(c));
-  bool neg = false;
-  if (c == '-' || c == '+') {
-    neg = c == '-';
-    c = std::getc(f);
-  }
-  if (c == EOF || !std::isdigit(c)) {
-    if (c != EOF) std::ungetc(c, f);
-    return conv::none;
-  }
-  // Accumulate with a ceiling just above the int range, so any length of
-  // digits is consumed without overflowing the accumulator.
-  const long long ceiling = static_cast<long long>(INT_MAX) + 2;
-  long long v = 0;
-  while (c != EOF && std::isdigit(c)) {
-    if (v < ceiling) v = v * 10 + (c - '0');
-    c = std::getc(f);
-  }
-  if (c != EOF) std::ungetc(c, f);
-  if (neg) v = -v;
-  if (v < INT_MIN || v > INT_MAX) return conv::out_of_int;
-  *out = static_cast<int>(v);
-  return conv::ok;
+  struct stream_source {
+    std::FILE* f;
+    int get() { return std::getc(f); }
+    void unget(int c) {
+      if (c != EOF) std::ungetc(c, f);
+    }
+  } src{f};
+  return convert_int(src, out);
 }
 
 namespace {

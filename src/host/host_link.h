@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "host/error.h"
+#include "host/number_text.h"
 
 inline constexpr char cmd_fname[] = "kq7cmd.rtf";
 inline constexpr char dat_fname[] = "kq7dat.rtf";
@@ -56,10 +57,6 @@ void write_moves(int n, const int* face, const int* turn);
 // then the 48 sticker bytes (face-major). Fatal on any failure.
 void write_cube(const unsigned char* centre, const unsigned char* sticker);
 
-// Result of one number conversion with the white-space rules of the file
-// protocol: white space before the number is skipped, an optional sign and
-// digits follow, and the number ends at the first non-digit (left unread).
-enum class conv { ok, out_of_int, none };
-
-// Converts one number from f into *out (set only when ok).
+// Converts one number from f into *out (set only when ok), by the rule of
+// number_text.h.
 conv read_int(std::FILE* f, int* out);
