@@ -13,7 +13,7 @@ build=${KQ7_BUILD_DIR:-build/default}
 case $build in /*) ;; *) build=$root/$build ;; esac
 seed=${KQ7_DEMO_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
 
-bash scripts/deps.sh
+bash scripts/deps.sh host
 echo "== building the solver and the robot simulator in $build"
 echo "   (the first build also produces the move tables: several minutes on a small machine)"
 cmake --preset default -B "$build" >/dev/null

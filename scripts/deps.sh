@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, when any is missing.
+# Installs the Debian packages a use of the project needs, when any is missing.
+# Usage: deps.sh host   the default preset: the demo, the host build and its tests
+#        deps.sh all    every preset: scripts/test.sh (the default)
 set -euo pipefail
 
-# The controller's build adds the ARM cross compiler, GoogleTest's sources
-# (built for ARM) and the user-mode emulator that runs its tests; clang and
-# libclang-rt-14-dev (libFuzzer's runtime) build the fuzz preset.
-pkgs=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libexpat1-dev busybox valgrind
-      googletest g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev)
+use=${1:-all}
+# The default preset: compiler, build tools, the libraries of the tools, tests
+# and benchmarks, and busybox for the controller's ps format.
+host=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libexpat1-dev busybox)
+# The other presets: the controller's build adds the ARM cross compiler,
+# GoogleTest's sources (built for ARM) and the user-mode emulator that runs
+# its tests; clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz
+# preset; valgrind counts instructions.
+rest=(valgrind googletest g++-arm-linux-gnueabi binutils-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev)
+case $use in
+  host) pkgs=("${host[@]}") ;;
+  all) pkgs=("${host[@]}" "${rest[@]}") ;;
+  *)
+    echo "usage: $0 [host|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -91,6 +91,10 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
   };
   auto fragile = [](const doctor_report& d) { return sorted(d.fragile); };
   auto suspects = [](const doctor_report& d) { return sorted(d.suspects); };
+  // A refused scan names no decision; what it names is how much was read, or
+  // the two centres that read alike.
+  auto numbers_read = [](const doctor_report& d) { return std::vector<int>{d.scan.n_read}; };
+  auto alike = [](const doctor_report& d) { return std::vector<int>{d.alike_f1, d.alike_f2}; };
 
   const doctor_case cases[] = {
       {"clean scan", scan_text(c7, typical(1, 1)), 3, fragile, {}, "the scan is good"},
@@ -110,14 +114,14 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
        "cannot be solved: two swapped pieces"},
       {"no cube at all", numbers_text(noise_numbers), 7, none, {},
        "of the 20 pieces are impossible, far more than a misread sticker or two makes"},
-      {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, fragile, {},
+      {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, numbers_read, {100},
        "the robot program wrote 100 numbers, not 162; the solver counts the missing readings as 0 from face 3 "
        "position 6 on"},
-      {"text in the scan", numbers_text({220, 60, 40}) + "12 ok", 7, fragile, {},
+      {"text in the scan", numbers_text({220, 60, 40}) + "12 ok", 7, numbers_read, {4},
        "the robot program wrote 4 numbers, not 162, then text the solver cannot read (\"ok\")"},
       {"reading out of range", scan_text(c3, sensor_model{}, sim_fault::range), 7, none, {},
        "the robot program wrote 40000 for face 2 position 2, outside 0..32767"},
-      {"covered sensor", scan_text(c3, sensor_model{}, sim_fault::dark), 7, fragile, {}, "every reading is 0"},
+      {"covered sensor", scan_text(c3, sensor_model{}, sim_fault::dark), 7, alike, {0, 1}, "every reading is 0"},
   };
   for (const doctor_case& c : cases) {
     SCOPED_TRACE(c.name);

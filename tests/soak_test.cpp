@@ -83,6 +83,9 @@ TEST_F(SoakTest, TwoThousandRequests) {
   long rss_warm = -1;
   sensor_model sensor;
   for (int k = 0; k < requests; ++k) {
+    // Read before the request, so the reading is taken whatever kind of
+    // request the mix puts last in the warm-up.
+    if (k == 100) rss_warm = rss_anon_kb(proc.pid());
     kind what;
     if (k % (requests / random_cubes) == requests / random_cubes / 2) what = kind::random;
     else {
@@ -130,7 +133,6 @@ TEST_F(SoakTest, TwoThousandRequests) {
       ASSERT_EQ(rsp, 5);
       EXPECT_FALSE(c.is_solved());
     }
-    if (k == 99) rss_warm = rss_anon_kb(proc.pid());
   }
 
   const long rss_last = rss_anon_kb(proc.pid());

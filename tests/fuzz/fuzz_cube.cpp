@@ -3,9 +3,11 @@
 // permutation, twists and flips: legal pieces, legal or illegal
 // arrangement). Every cube that passes valid_pieces goes under all 24
 // orientations through the stage solve and through the plain form that
-// computes the index of every stage; the two agree, and the moves solve the
-// cube exactly when valid_positions accepts it (for a layout: exactly when
-// the layout is one that face turns reach).
+// computes the index of every stage; the two agree in moves and stickers,
+// with no limit and with a limit taken from the input (a limited solve ends
+// over the limit or as the unlimited one), and the moves solve the cube
+// exactly when valid_positions accepts it, which it does exactly when the
+// pieces' layout is one that face turns reach.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,10 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int f = 0; f < 6; ++f)
     for (int p = 0; p < 8; ++p) FUZZ_CHECK(c.sticker[f][p] < 6);
 
+  // Whether face turns reach the layout, from the parities, twists and flips
+  // of the pieces (for raw stickers, of the pieces found in them).
+  if (reachable < 0) {
+    piece_layout l;
+    FUZZ_CHECK(layout_of(c, l));  // valid_pieces found the 20 pieces too
+    reachable = layout_legal(l) ? 1 : 0;
+  }
   const int positions = c.valid_positions();
-  FUZZ_CHECK(positions == 0 || positions == 1);
-  if (reachable >= 0) FUZZ_CHECK(positions == reachable);
+  FUZZ_CHECK(positions == reachable);
 
+  // A limit on the moves from byte 49 (after the stickers of the raw form;
+  // the layout form reads bytes 1..40): 0..47, or none without that byte.
+  const int limit = size > 49 ? data[49] % 48 : 2147483647;
   for (int f0 = 0; f0 < 6; ++f0) {
     for (int f1 = 0; f1 < 6; ++f1) {
       if (!cm.adjacent(f0, f1)) continue;
@@ -78,15 +89,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       cube fast = c;
       fast.mv_n = 0;
       cube plain = fast;
-      const bool ok_fast = fast.solve(rm, 2147483647, 0);
-      const bool ok_plain = stage_solve_ref(plain, rm, 2147483647, 0);
-      FUZZ_CHECK(ok_fast && ok_plain);
+      // No move list reaches the largest limit: these two run every stage,
+      // and the limited solves below are measured against them.
+      fast.solve(rm, 2147483647, 0);
+      stage_solve_ref(plain, rm, 2147483647, 0);
       FUZZ_CHECK(fast.mv_n == plain.mv_n);
       FUZZ_CHECK(std::memcmp(fast.mv_f, plain.mv_f, sizeof(int) * fast.mv_n) == 0);
       FUZZ_CHECK(std::memcmp(fast.mv_r, plain.mv_r, sizeof(int) * fast.mv_n) == 0);
+      FUZZ_CHECK(std::memcmp(fast.sticker, plain.sticker, sizeof fast.sticker) == 0);
       cube done = c;
       for (int i = 0; i < fast.mv_n; ++i) done.rot(fast.mv_f[i], fast.mv_r[i]);
       FUZZ_CHECK(done.is_solved() == (positions == 1));
+
+      // Limited: a success ran every stage, as above, within the limit; a
+      // failure stopped at the stage whose list went over the limit.
+      cube lfast = c;
+      lfast.mv_n = 0;
+      cube lplain = lfast;
+      const bool ok_fast = lfast.solve(rm, limit, 0);
+      const bool ok_plain = stage_solve_ref(lplain, rm, limit, 0);
+      FUZZ_CHECK(ok_fast == ok_plain);
+      if (ok_fast) {
+        FUZZ_CHECK(lfast.mv_n == fast.mv_n && lfast.mv_n <= limit);
+        FUZZ_CHECK(std::memcmp(lfast.mv_f, fast.mv_f, sizeof(int) * fast.mv_n) == 0);
+      } else {
+        FUZZ_CHECK(lfast.mv_n > limit);
+      }
+      FUZZ_CHECK(lfast.mv_n == lplain.mv_n);
+      FUZZ_CHECK(std::memcmp(lfast.mv_f, lplain.mv_f, sizeof(int) * lfast.mv_n) == 0);
+      FUZZ_CHECK(std::memcmp(lfast.mv_r, lplain.mv_r, sizeof(int) * lfast.mv_n) == 0);
+      FUZZ_CHECK(std::memcmp(lfast.sticker, lplain.sticker, sizeof lfast.sticker) == 0);
     }
   }
   return 0;
