@@ -1,5 +1,6 @@
 // The robot stand-in as a program: its exit statuses, what it writes into the
-// solver's files and what it prints. A thread plays the solver's part.
+// solver's files and what it prints. A thread plays the solver's part, or the
+// real solver does (the reasons of its answers).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -10,6 +11,7 @@
 
 #include "host/host_link.h"
 #include "scratch_dir.h"
+#include "solver_process.h"
 
 using namespace std::chrono_literals;
 
@@ -61,6 +63,8 @@ TEST(Kq7robotTest, SolveWritesTheScanAndPrintsTheDumpAsANet) {
   EXPECT_EQ(seen_scan, numbers);
   EXPECT_EQ(r.output,
             "command 6 -> response 7: scan error: no usable cube, the dump shows what was seen\n"
+            "reason: not known (no log of this request in the folder, and the scan sent replays to another "
+            "answer); run kq7robot doctor on the solver's log\n"
             "scan-error dump:\n"
             "      w w w\n"
             "      w w w\n"
@@ -77,11 +81,13 @@ TEST(Kq7robotTest, FailuresHaveTheirOwnStatus) {
   scratch_dir dir;
   run_result none = run_robot(dir, "--timeout 0.3 ping");
   EXPECT_EQ(none.status, 2);
-  EXPECT_NE(none.output.find("no response to command 2"), std::string::npos) << none.output;
+  EXPECT_NE(none.output.find("no response to command 2 within 0.3 s. Is kq7solver running in " + dir.path().string()),
+            std::string::npos)
+      << none.output;
   EXPECT_EQ(dir.read(cmd_fname), "2\r");
 
   run_result short_scan = run_robot(dir, "solve --readings 1 2 3");
-  EXPECT_NE(short_scan.status, 0);
+  EXPECT_EQ(short_scan.status, 64);
   EXPECT_FALSE(dir.read(dat_fname));
 
   dir.write("bad.txt", "1 2 3 x");
@@ -119,6 +125,52 @@ TEST(Kq7robotTest, DoctorExplainsACopiedFile) {
   run_result beyond = run_robot(dir, "doctor --request 2 " + (dir / "scan.rtf").string());
   EXPECT_EQ(beyond.status, 1);
   EXPECT_NE(beyond.output.find("a data file, not a log"), std::string::npos) << beyond.output;
+}
+
+// The reason of every 7 and 5 of the simulator's faults, through the real
+// solver: from its log when it keeps one in the folder, from the scan sent
+// when it does not (started with an argument; the log of the first solver is
+// still there, but it does not grow). A refused scan draws no net.
+class Kq7robotReasonTest : public SolverProcessTest {};
+
+TEST_F(Kq7robotReasonTest, EverySevenAndFiveOfTheSimulatorsFaults) {
+  struct row {
+    const char* fault;
+    int rsp;
+    const char* reason;  // part of the reason line
+    bool refused;
+  };
+  const row rows[] = {
+      {"twist", 5, "cannot be solved: a twisted corner", false},
+      {"flip", 5, "cannot be solved: a flipped edge", false},
+      {"misread", 7, "its colours run the wrong way round", false},
+      {"dark", 7, "the solver refused the scan (Scan ambiguous: centres 0 and 1 read alike): every reading is 0",
+       true},
+      {"cut", 7, "the solver refused the scan (Scan incomplete: 100 of 162 numbers): the robot program wrote 100",
+       true},
+      {"range", 7, "the solver refused the scan (Scan out of range: facelet 20): the robot program wrote",
+       true},
+  };
+  proc.set_ps("exit 0");
+  for (const bool logged : {true, false}) {
+    proc.start(!logged);
+    for (const row& c : rows) {
+      // Searches take seconds: the scan sent is tried on the scan errors.
+      if (!logged && c.rsp == 5) continue;
+      SCOPED_TRACE(std::string(c.fault) + (logged ? ", log" : ", no log"));
+      const run_result r = run_robot(dir, std::string("--timeout 60 sim --seed 3 --fault ") + c.fault);
+      EXPECT_EQ(r.status, 1) << r.output;  // the cube did not end solved
+      EXPECT_NE(r.output.find("-> response " + std::to_string(c.rsp) + ":"), std::string::npos) << r.output;
+      const std::size_t at = r.output.find("\nreason");
+      ASSERT_NE(at, std::string::npos) << r.output;
+      const std::string line = r.output.substr(at + 1, r.output.find('\n', at + 1) - at - 1);
+      EXPECT_EQ(line.rfind(std::string("reason (") + (logged ? "the solver's log" : "the scan sent") + "): ", 0), 0u)
+          << line;
+      EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+      EXPECT_EQ(r.output.find("scan-error dump") != std::string::npos, c.rsp == 7 && !c.refused) << r.output;
+    }
+    proc.stop();
+  }
 }
 
 }  // namespace

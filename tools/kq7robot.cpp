@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "answer_reason.h"
 #include "net_print.h"
 #include "robot_link.h"
 #include "robot_sim.h"
@@ -31,21 +32,50 @@ struct options {
   bool plain = false;
 };
 
+// What to check when no response came, on standard error.
+void tell_no_answer(const options& o, const std::string& what) {
+  std::cerr << "kq7robot: no response to " << what << " within " << o.timeout_s << " s. Is kq7solver running in "
+            << o.dir << "? Start one there (cd " << o.dir
+            << " && kq7solver); it serves the command left in the command file. A solver that stopped says why "
+               "in kq7_err.rtf there; a search on a loaded machine may need a longer --timeout.\n";
+}
+
+// After the response line: for 5 and 7 the reason in one line; then the
+// data file, except the dump of a refused scan, which shows no cube the
+// solver saw.
+void print_answer(const options& o, int rsp, int requests_before, std::span<const int> scan,
+                  std::span<const long long> data, bool print_moves) {
+  const bool colour = !o.plain && isatty(STDOUT_FILENO);
+  std::optional<answer_reason> why;
+  if (rsp == 5 || rsp == 7) {
+    why = reason_of_answer(o.dir, requests_before, rsp, scan);
+    if (why) std::cout << reason_line(*why) << '\n';
+    else
+      std::cout << "reason: not known (no log of this request in the folder, "
+                << (scan.empty() ? "no scan sent" : "and the scan sent replays to another answer")
+                << "); run kq7robot doctor on the solver's log\n";
+  }
+  if (rsp == 7 && why && !why->refusal.empty()) {
+    std::cout << "no net: the solver refused the scan before acting on it, so the dump shows no cube it saw\n";
+  } else if (rsp == 7 || print_moves) {
+    std::cout << answer_text(rsp, data, colour);
+  }
+}
+
 // Writes cmd, waits for the response and prints it; the exit status of the
-// program: 0 answered, 2 no answer in time.
-int exchange_and_print(const options& o, int cmd) {
+// program: 0 answered, 2 no answer in time. scan: the numbers written for a
+// solve command, empty otherwise.
+int exchange_and_print(const options& o, int cmd, std::span<const int> scan = {}) {
   robot_link link(o.dir);
   auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
+  const int requests_before = logged_requests(o.dir);
   std::optional<int> rsp = link.exchange(cmd, timeout);
   if (!rsp) {
-    std::cerr << "kq7robot: no response to command " << cmd << " within " << o.timeout_s << " s\n";
+    tell_no_answer(o, "command " + std::to_string(cmd));
     return 2;
   }
   std::cout << "command " << cmd << " -> response " << *rsp << ": " << response_meaning(*rsp) << '\n';
-  if (*rsp == 3 || *rsp == 5 || *rsp == 7) {
-    bool colour = !o.plain && isatty(STDOUT_FILENO);
-    std::cout << answer_text(*rsp, link.read_data(), colour);
-  }
+  if (*rsp == 3 || *rsp == 5 || *rsp == 7) print_answer(o, *rsp, requests_before, scan, link.read_data(), true);
   return 0;
 }
 
@@ -61,6 +91,9 @@ struct sim_options {
   bool rescan = false;
   int rescan_orientation = 0;
 };
+
+// Exit status of a command line that was not understood.
+constexpr int usage_status = 64;
 
 // Exit statuses of sim.
 constexpr int sim_solved = 0;
@@ -99,17 +132,20 @@ int simulate(const options& o, const sim_options& so) {
 
   robot_link link(o.dir);
   auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
-  link.write_scan(scan_numbers_of(c, m, *fault));
+  const std::vector<int> scan = scan_numbers_of(c, m, *fault);
+  link.write_scan(scan);
+  const int requests_before = logged_requests(o.dir);
   const auto start = std::chrono::steady_clock::now();
   std::optional<int> rsp = link.exchange(so.command, timeout);
   const long long wall_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   if (!rsp) {
-    std::cerr << "kq7robot: no response to command " << so.command << " within " << o.timeout_s << " s\n";
+    tell_no_answer(o, "command " + std::to_string(so.command));
     return sim_no_answer;
   }
   std::cout << "command " << so.command << " -> response " << *rsp << ": " << response_meaning(*rsp) << '\n';
   const std::vector<long long> data = link.read_data();
+  print_answer(o, *rsp, requests_before, scan, data, false);
   int n_moves = 0;
   if (*rsp == 3 || *rsp == 5) {
     std::optional<std::vector<robot_move>> moves = parse_moves(data);
@@ -127,7 +163,7 @@ int simulate(const options& o, const sim_options& so) {
       link.write_scan(scan_numbers_of(c, m, sim_fault::none));
       std::optional<int> again = link.exchange(so.command, timeout);
       if (!again) {
-        std::cerr << "kq7robot: no response to the check scan within " << o.timeout_s << " s\n";
+        tell_no_answer(o, "the check scan");
         return sim_no_answer;
       }
       std::cout << "check scan";
@@ -135,8 +171,6 @@ int simulate(const options& o, const sim_options& so) {
       std::cout << ": command " << so.command << " -> response " << *again << ": " << response_meaning(*again)
                 << '\n' << answer_text(*again, link.read_data(), colour);
     }
-  } else {
-    std::cout << answer_text(*rsp, data, colour);
   }
   const bool solved = c.is_solved();
   std::cout << "solved: " << (solved ? "yes" : "no") << ", moves: " << n_moves << ", solver wall time: " << wall_ms
@@ -149,8 +183,12 @@ int simulate(const options& o, const sim_options& so) {
 int main(int argc, char** argv) {
   CLI::App app{"Robot stand-in: talks to kq7solver through its command and data files."};
   options o;
-  app.add_option("-d,--dir", o.dir, "The solver's working directory")->check(CLI::ExistingDirectory);
-  app.add_option("-t,--timeout", o.timeout_s, "Seconds to wait for a response")->check(CLI::PositiveNumber);
+  app.add_option("-d,--dir", o.dir, "The solver's working directory")
+      ->check(CLI::ExistingDirectory)
+      ->capture_default_str();
+  app.add_option("-t,--timeout", o.timeout_s, "Seconds to wait for a response")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
   app.add_flag("--plain", o.plain, "No colours, even on a terminal");
   app.require_subcommand(1);
 
@@ -217,7 +255,17 @@ int main(int argc, char** argv) {
   doctor->add_option("--svg", svg_file, "Also write a picture of the scan into this SVG file");
   doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read.");
 
-  CLI11_PARSE(app, argc, argv);
+  app.footer(
+      "Exit status: 0 a response came (ping, solve, send) or the data file was shown (show); 1 a file could not be "
+      "read or written; 2 no response within the timeout; 64 the command line was not understood. sim and doctor: "
+      "see their --help.");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help is no error; every mistake on the command line has one status.
+    return app.exit(e) == 0 ? 0 : usage_status;
+  }
 
   if (*doctor) {
     try {
@@ -251,7 +299,7 @@ int main(int argc, char** argv) {
       if (scan_file.empty() && readings.empty()) throw std::runtime_error("solve needs --scan or --readings");
       if (!scan_file.empty()) readings = read_scan_file(scan_file);
       robot_link(o.dir).write_scan(readings);
-      return exchange_and_print(o, solve_cmd);
+      return exchange_and_print(o, solve_cmd, readings);
     }
     if (*send) return exchange_and_print(o, raw_cmd);
     if (*show) {
