@@ -47,7 +47,23 @@ void scan_findings(doctor_report& d) {
                   "; move the sensor closer or raise its gain");
   }
 
-  if (d.refusal.empty() && !d.cls.pieces_legal) {
+  if (!d.order.empty()) {
+    // A mistake in the order of the readings explains the whole scan: the
+    // impossible or unsolvable pieces follow from it, not from misread
+    // stickers, so none are named.
+    std::vector<std::string> prog;
+    if (d.order.size() == 1) {
+      prog.push_back("the robot program stores the readings in the wrong order: " + d.order[0].sentence +
+                     ". Put back in order, the readings give a cube the solver can solve");
+    } else {
+      prog.push_back(std::to_string(d.order.size()) + " mistakes in the order of the readings each explain the "
+                     "scan, and it cannot tell them apart: put back either way, the readings give a cube the "
+                     "solver can solve. Check the robot program for each, the simplest first");
+      for (std::size_t i = 0; i < d.order.size(); ++i)
+        prog.push_back(std::to_string(i + 1) + ". " + d.order[i].sentence);
+    }
+    fnd.insert(fnd.begin(), prog.begin(), prog.end());
+  } else if (d.refusal.empty() && !d.cls.pieces_legal) {
     // The first few say enough; a scan with many is misread as a whole.
     const bool window = d.largest >= safe_largest_low && d.largest <= safe_largest_high;
     if (d.pieces.size() > 5 && !window)
@@ -95,7 +111,9 @@ void scan_findings(doctor_report& d) {
   } else if (d.outcome == 3) {
     fnd.push_back("the scan is good: the solver reads a cube it can solve");
   }
-  if (!d.fragile.empty() && d.refusal.empty()) {
+  // Once the order explains the scan, the decisions on the misplaced
+  // readings say nothing about the sensor.
+  if (!d.fragile.empty() && d.refusal.empty() && d.order.empty()) {
     const doctor_split& sp = d.splits.front();
     fnd.push_back(std::string("close call on the ") + list_name(sp.list) + ": " + colour_names[sp.lower] + "/" +
                   colour_names[sp.upper] + " split between " + facelet_name(sp.a) + " (" +

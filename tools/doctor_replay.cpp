@@ -7,6 +7,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "colour/colour_classify.h"
+#include "colour/colour_metrics.h"
 #include "colour/colour_names.h"
 #include "colour/scan_data.h"
 #include "doctor_input.h"
@@ -83,12 +85,34 @@ void ensure_tables() {
   });
 }
 
-classify_outcome classify_readings(const int* rs, const int* gs, const int* bs, cube& c) {
+int response_of_readings(const int* rs, const int* gs, const int* bs, int& attempt) {
   ensure_tables();
   int maxr, maxg, maxb;
   load_readings(rs, gs, bs, maxr, maxg, maxb);
+  int f1 = -1, f2 = -1;
+  const bool alike = centres_alike(maxr, maxg, maxb, f1, f2);
+  cube c;
+  classify_outcome cls;
+  {
+    stdout_muted quiet;
+    cls = classify_scan(c, maxr, maxg, maxb);
+  }
+  attempt = cls.attempt;
+  const scan_refusal why = first_refusal({162, -1, alike, f1, f2});
+  return scan_response(why != scan_refusal::none, cls.pieces_legal, cls.accepted);
+}
+
+void attempt_colours(const int* rs, const int* gs, const int* bs, int colours[24][54]) {
+  int maxr, maxg, maxb;
+  load_readings(rs, gs, bs, maxr, maxg, maxb);
+  const int max = std::max({maxr, maxg, maxb});
   stdout_muted quiet;
-  return classify_scan(c, maxr, maxg, maxb);
+  cube c;
+  for (int i = 0; i < 24; ++i) {
+    if (i % 12 == 0) set_colors(i / 12, max, maxr, maxg, maxb);
+    determine_colors(c, i % 12);
+    for (int x = 0; x < n_facelets; ++x) colours[i][x] = sc_clr[x];
+  }
 }
 
 void replay_scan(doctor_report& d) {

@@ -5,9 +5,6 @@
 #include <string>
 
 #include "doctor_report.h"
-#include "host/classify_scan.h"
-
-class cube;
 
 // Binds the move tables the arrangement check reads, once per process.
 void ensure_tables();
@@ -17,7 +14,12 @@ void ensure_tables();
 // on how the replay compares with the solver's log.
 void replay_scan(doctor_report& d);
 
-// The classification alone on readings r, g, b (54 each), as a solve
-// request runs it; its log lines are dropped. For trying many variants of
-// one scan.
-classify_outcome classify_readings(const int* r, const int* g, const int* b, cube& c);
+// What the solver answers these readings (a whole scan of 162 numbers): the
+// centre test, the classification and the response rule of a solve request,
+// its log lines dropped; attempt: the attempt the cube came from.
+int response_of_readings(const int* r, const int* g, const int* b, int& attempt);
+
+// The colour number of each facelet after each of the 24 attempts on these
+// readings, as the attempts make them (for a quick look at rearrangements of
+// the readings that keep centres, corners and edges in their lists).
+void attempt_colours(const int* r, const int* g, const int* b, int colours[24][54]);

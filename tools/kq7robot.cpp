@@ -22,6 +22,7 @@
 #include "robot_link.h"
 #include "robot_sim.h"
 #include "scan_doctor.h"
+#include "scan_mistake.h"
 #include "turn_mistake.h"
 
 namespace {
@@ -87,6 +88,7 @@ struct sim_options {
   double noise = 0;
   double brightness = 1;
   uint64_t sensor_seed = 1;
+  std::string scan_mistake;  // "" none
   std::string turn_mistake = "none";
   bool rescan = false;
   int rescan_orientation = 0;
@@ -105,6 +107,7 @@ int simulate(const options& o, const sim_options& so) {
   const std::optional<sim_fault> fault = fault_by_name(so.fault);
   if (!fault) throw std::runtime_error("unknown fault \"" + so.fault + "\"");
   const turn_mistake mistake = parse_turn_mistake(so.turn_mistake);
+  const scan_mistake misorder = so.scan_mistake.empty() ? scan_mistake{} : parse_scan_mistake(so.scan_mistake);
   const std::vector<robot_move> scramble = parse_move_text(so.moves);
   uint64_t seed = 0;
   cube c;
@@ -122,17 +125,23 @@ int simulate(const options& o, const sim_options& so) {
   }
   c = with_fault(c, *fault);
   if (*fault != sim_fault::none) origin += ", fault " + std::string(fault_name(*fault));
+  if (!misorder.empty()) origin += ", scan mistake " + scan_mistake_text(misorder);
 
   sensor_model m;
   m.noise = so.noise;
   m.brightness = so.brightness;
   m.seed = so.sensor_seed;
+  // The robot program's reading order holds for every scan it makes.
+  auto scan_of = [&](const cube& x, sim_fault f) {
+    std::vector<int> v = scan_numbers_of(x, m, f);
+    return misorder.empty() || v.size() != 162 ? v : apply_order(order_of(misorder), v);
+  };
   const bool colour = !o.plain && isatty(STDOUT_FILENO);
   std::cout << "virtual cube (" << origin << "):\n" << net_text(cube_letters(c, m), colour) << std::flush;
 
   robot_link link(o.dir);
   auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
-  const std::vector<int> scan = scan_numbers_of(c, m, *fault);
+  const std::vector<int> scan = scan_of(c, *fault);
   link.write_scan(scan);
   const int requests_before = logged_requests(o.dir);
   const auto start = std::chrono::steady_clock::now();
@@ -160,7 +169,7 @@ int simulate(const options& o, const sim_options& so) {
     if (so.rescan) {
       // The check scan: the robot scans the cube it made, as it holds it now.
       turn_whole_cube(c, m, so.rescan_orientation);
-      link.write_scan(scan_numbers_of(c, m, sim_fault::none));
+      link.write_scan(scan_of(c, sim_fault::none));
       std::optional<int> again = link.exchange(so.command, timeout);
       if (!again) {
         tell_no_answer(o, "the check scan");
@@ -224,6 +233,19 @@ int main(int argc, char** argv) {
   sim->add_option("--noise", so.noise, "Sensor noise, counts per channel (standard deviation)")->check(CLI::NonNegativeNumber);
   sim->add_option("--brightness", so.brightness, "Sensor gain (1: largest reading 240)")->check(CLI::NonNegativeNumber);
   sim->add_option("--sensor-seed", so.sensor_seed, "Seed of the sensor noise");
+  sim->add_option("--scan-mistake", so.scan_mistake,
+                  "The robot program reads in the wrong order: rotate:F:K (face F's ring starts K quarter turns "
+                  "late), mirror:F:C (run the other way from corner position C), swap:A:B (two faces in each "
+                  "other's place), rows or columns (every face as a 3x3 grid, :upper or :lower left first); F may "
+                  "be all; join steps with + (swap:1:3+rotate:1:1)")
+      ->check([](const std::string& t) {
+        try {
+          parse_scan_mistake(t);
+          return std::string();
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+      });
   sim->add_option("--turn-mistake", so.turn_mistake,
                   "How the robot turns the answer wrong: reverse:F, reverse-all, half-as-quarter[:-1], "
                   "quarter-as-half, confuse:TOLD:TURNED, swap:F:G, skip:K, stop:K (see docs/tools.md)")

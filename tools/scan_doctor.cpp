@@ -1,6 +1,7 @@
 #include "scan_doctor.h"
 
 #include "doctor_findings.h"
+#include "doctor_order.h"
 #include "doctor_pieces.h"
 #include "doctor_replay.h"
 #include "doctor_splits.h"
@@ -12,6 +13,8 @@ doctor_report diagnose(const doctor_scan& s) {
   // The ranking reads the metrics the replay left behind: it comes next.
   rank_decisions(d);
   if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
+  // Overwrites the solver's arrays with each rearrangement it tries.
+  find_order_mistakes(d);
   scan_findings(d);
   return d;
 }
