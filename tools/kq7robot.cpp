@@ -21,6 +21,7 @@
 #include "net_print.h"
 #include "robot_link.h"
 #include "robot_sim.h"
+#include "doctor_turning.h"
 #include "scan_doctor.h"
 #include "scan_mistake.h"
 #include "turn_mistake.h"
@@ -275,6 +276,10 @@ int main(int argc, char** argv) {
   doctor->add_option("-n,--request", doctor_request, "Which request of the log: 1 the first (default: the last)")
       ->check(CLI::PositiveNumber);
   doctor->add_option("--svg", svg_file, "Also write a picture of the scan into this SVG file");
+  std::string doctor_moves;
+  doctor->add_option("--moves", doctor_moves,
+                     "The data file copied after the answer before a check scan: its moves instead of the replay")
+      ->check(CLI::ExistingFile);
   doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read.");
 
   app.footer(
@@ -292,7 +297,21 @@ int main(int argc, char** argv) {
   if (*doctor) {
     try {
       const doctor_report d = diagnose(read_doctor_input(doctor_file, doctor_request));
-      std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
+      const bool colour = !o.plain && isatty(STDOUT_FILENO);
+      std::cout << report_text(d, colour);
+      // A request that follows one answered 3 is a check scan of the robot's turning.
+      std::optional<std::vector<robot_move>> answer;
+      if (!doctor_moves.empty()) answer = moves_from_data_file(doctor_moves);
+      doctor_turning turning;
+      if (d.scan.from_log) {
+        std::ifstream in(doctor_file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const int n = doctor_request ? doctor_request : static_cast<int>(log_requests(text).size());
+        turning = check_robot_turning(text, n, d, answer);
+      }
+      if (answer && !turning.applies)
+        throw std::runtime_error("--moves needs a log whose request before this one was answered 3");
+      std::cout << turning_text(turning, colour);
       if (!svg_file.empty()) {
         std::ofstream out(svg_file, std::ios::binary);
         out << report_svg(d);

@@ -1,0 +1,224 @@
+// The doctor's turning check on the solver's own log: a robot that makes
+// each turning mistake of the simulator, then scans the cube again in some
+// orientation, is named with the mistake and its faces; a robot that turns
+// right draws no turning finding.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "doctor_turning.h"
+#include "host/solve_request.h"
+#include "random_cube.h"
+#include "robot_link.h"
+#include "robot_sim.h"
+#include "scan_doctor.h"
+#include "scratch_dir.h"
+#include "sensor_model.h"
+#include "solver_harness.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool has(const std::vector<std::string>& v, const std::string& part) {
+  return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+}
+
+std::string numbers_text(const std::vector<int>& v) {
+  std::string t;
+  for (int x : v) t += std::to_string(x) + "\r";
+  return t;
+}
+
+// A mistake that changes the answer, its faces and moves taken from it;
+// none when the answer has nothing for this kind.
+using mistake_maker = std::function<std::optional<turn_mistake>(const std::vector<robot_move>&)>;
+
+std::optional<turn_mistake> if_changes(const turn_mistake& m, const std::vector<robot_move>& a) {
+  if (first_changed(m, a)) return m;
+  return std::nullopt;
+}
+
+struct mistake_row {
+  const char* name;
+  mistake_maker make;
+};
+
+const mistake_row mistake_rows[] = {
+    {"one face reversed",
+     [](const std::vector<robot_move>& a) -> std::optional<turn_mistake> {
+       for (const robot_move& m : a)
+         if (m.turn != 2) return turn_mistake{turn_kind::reverse, m.face, 0};
+       return std::nullopt;
+     }},
+    {"every face reversed", [](const auto& a) { return if_changes({turn_kind::reverse_all, 0, 0}, a); }},
+    {"half as quarter", [](const auto& a) { return if_changes({turn_kind::half_as_quarter, 1, 0}, a); }},
+    {"half as quarter back", [](const auto& a) { return if_changes({turn_kind::half_as_quarter, -1, 0}, a); }},
+    {"quarter as half", [](const auto& a) { return if_changes({turn_kind::quarter_as_half, 0, 0}, a); }},
+    {"faces confused",
+     [](const std::vector<robot_move>& a) -> std::optional<turn_mistake> {
+       if (a.empty()) return std::nullopt;
+       return turn_mistake{turn_kind::confuse, a[0].face, (a[0].face + 1) % 6};
+     }},
+    {"faces swapped",
+     [](const std::vector<robot_move>& a) -> std::optional<turn_mistake> {
+       if (a.size() < 2) return std::nullopt;
+       return turn_mistake{turn_kind::swap, std::min(a[0].face, a[1].face), std::max(a[0].face, a[1].face)};
+     }},
+    {"move left out",
+     [](const std::vector<robot_move>& a) -> std::optional<turn_mistake> {
+       if (a.size() < 3) return std::nullopt;
+       return turn_mistake{turn_kind::skip, 2, 0};
+     }},
+    {"stopped early",
+     [](const std::vector<robot_move>& a) -> std::optional<turn_mistake> {
+       if (a.size() < 2) return std::nullopt;
+       return turn_mistake{turn_kind::stop, static_cast<int>(a.size()) / 2, 0};
+     }},
+};
+
+class DoctorTurning : public testing::Test {
+ protected:
+  scratch_dir dir;
+  robot_link robot{dir.path()};
+};
+
+// One real solver serves every request: each case is a solve request and
+// its check scan, and the doctor reads the log as it stands after them.
+TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
+  solver_harness proc{dir.path(), solver_command(KQ7SOLVER)};
+  // A ps that lists no controller: other runs' dummies stay out of it.
+  proc.set_ps(ps_listing_of({}));
+  proc.start(true);
+  ASSERT_EQ(robot.exchange(2, 30s), 1);
+  int requests = 0;
+  std::mt19937_64 rng(16);
+  std::vector<std::string> alike;  // mistakes another one could not be told from
+
+  // Serves one case: the cube scanned, the answer made with the mistake
+  // (chosen from the answer), the check scan in an orientation; the doctor
+  // on the log. False when the answer has nothing this mistake changes.
+  auto run_case = [&](const mistake_row& row, const cube& start, uint64_t seed, bool with_file) {
+    sensor_model m = typical_sensor(seed);
+    cube c = start;
+    robot.write_scan(scan_numbers_of(c, m, sim_fault::none));
+    EXPECT_EQ(robot.exchange(4, 60s), 3);
+    const std::vector<long long> data = robot.read_data();
+    const std::vector<robot_move> answer = parse_moves(data).value_or(std::vector<robot_move>{});
+    ++requests;
+    const std::optional<turn_mistake> mistake = row.make(answer);
+    if (!mistake) return false;
+    dir.write("answer.rtf", numbers_text(std::vector<int>(data.begin(), data.end())));
+    apply_moves(c, as_turned(*mistake, answer));
+    turn_whole_cube(c, m, static_cast<int>(rng() % orientation_count));
+    robot.write_scan(scan_numbers_of(c, m, sim_fault::none));
+    EXPECT_TRUE(robot.exchange(4, 60s).has_value());
+    ++requests;
+
+    const std::string log = dir.read("out.txt").value_or("");
+    const doctor_report later = diagnose(scan_from_log(log, requests, "kq7_out.rtf"));
+    std::optional<std::vector<robot_move>> file;
+    if (with_file) file = moves_from_data_file((dir / "answer.rtf").string());
+    const doctor_turning t = check_robot_turning(log, requests, later, file);
+    const std::string spec = turn_mistake_spec(*mistake);
+    SCOPED_TRACE(spec + " on " + moves_text(answer) + "\n" + turning_text(t, false));
+    EXPECT_TRUE(t.applies);
+    EXPECT_EQ(t.earlier_request, requests - 1);
+    EXPECT_TRUE(t.skipped.empty());
+    EXPECT_EQ(t.replayed, !with_file);
+    EXPECT_TRUE(t.check.orientation_found);
+    EXPECT_FALSE(t.check.as_expected);
+    const auto fit = std::find_if(t.check.fits.begin(), t.check.fits.end(),
+                                  [&](const turn_fit& f) { return f.mistake == *mistake; });
+    EXPECT_NE(fit, t.check.fits.end());
+    if (fit == t.check.fits.end()) return true;
+    EXPECT_TRUE(has(t.findings, turn_mistake_sentence(*mistake)));
+    // The robot's own answer is among the candidates; where the mistake first
+    // mattered is read in the first candidate it fits.
+    EXPECT_EQ(fit->first_move, *first_changed(*mistake, t.answers[fit->answer]));
+    if (t.check.fits.size() > 1) {
+      EXPECT_TRUE(has(t.findings, "cannot tell them apart"));
+      std::string others;
+      for (const turn_fit& f : t.check.fits) {
+        others += ' ';
+        others += turn_mistake_spec(f.mistake);
+      }
+      alike.push_back(spec + " on " + moves_text(answer) + ":" + others);
+    }
+    return true;
+  };
+
+  // Near solved cubes answer fast, and so do their check scans: several
+  // seeds of each mistake; then two random cubes (3 s of search each, and a
+  // replay), one of them read with the copied data file instead.
+  for (const mistake_row& row : mistake_rows) {
+    SCOPED_TRACE(row.name);
+    int made = 0;
+    for (int tries = 0; made < 3 && tries < 30; ++tries) {
+      const cube start = random_scramble(rng, 3 + tries % 2);
+      if (run_case(row, start, tries + 1, false)) ++made;
+    }
+    EXPECT_EQ(made, 3);
+  }
+  EXPECT_TRUE(run_case(mistake_rows[0], seeded_cube(7), 1, false));
+  EXPECT_TRUE(run_case(mistake_rows[8], seeded_cube(8), 2, true));
+  for (const std::string& a : alike) std::cout << "cannot be told apart: " << a << '\n';
+}
+
+// A robot that makes the answer right, then scans the cube in any
+// orientation with a noisy sensor: no turning finding on any seed, with
+// the replay's path or the copied answer. Served in process by the solve
+// request's own code.
+TEST_F(DoctorTurning, ARightRobotDrawsNoFinding) {
+  cwd_guard cwd(dir.path());
+  prepare_solve_request();
+  std::string log = "Twistrobo\nSource $Revision: 6620 $\nSolve time 3000ms\n";
+  int requests = 0;
+  int checked = 0;
+  for (uint64_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 rng(seed);
+    cube c = random_scramble(rng, 1 + static_cast<int>(seed % 5));
+    sensor_model m = typical_sensor(seed);
+    testing::internal::CaptureStdout();
+    dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+    const int first = serve_solve_request();
+    const std::vector<long long> data = parse_numbers(dir.read("kq7dat.rtf").value_or(""));
+    const std::vector<robot_move> answer = parse_moves(data).value_or(std::vector<robot_move>{});
+    apply_moves(c, answer);
+    turn_whole_cube(c, m, static_cast<int>(seed % orientation_count));
+    dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+    const int second = serve_solve_request();
+    log += testing::internal::GetCapturedStdout();
+    requests += 2;
+    ASSERT_EQ(first, 3);
+    ASSERT_EQ(second, 3);
+
+    const doctor_report later = diagnose(scan_from_log(log, requests, "log"));
+    for (const bool with_file : {false, true}) {
+      std::optional<std::vector<robot_move>> file;
+      if (with_file) file = answer;
+      const doctor_turning t = check_robot_turning(log, requests, later, file);
+      ASSERT_TRUE(t.applies);
+      EXPECT_TRUE(t.check.orientation_found);
+      EXPECT_TRUE(t.check.as_expected) << turning_text(t, false);
+      EXPECT_TRUE(t.check.fits.empty());
+      EXPECT_EQ(t.findings.size(), 1u) << turning_text(t, false);
+      EXPECT_TRUE(has(t.findings, "the robot made them right"));
+      ++checked;
+    }
+    // The first request of a pair is no check scan.
+    EXPECT_FALSE(check_robot_turning(log, requests - 1, diagnose(scan_from_log(log, requests - 1, "log"))).applies);
+  }
+  EXPECT_EQ(checked, 400);
+}
+
+}  // namespace
