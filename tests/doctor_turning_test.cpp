@@ -124,12 +124,14 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     ++requests;
 
     const std::string log = dir.read("out.txt").value_or("");
-    const doctor_report later = diagnose(scan_from_log(log, requests, "kq7_out.rtf"));
+    doctor_report later = diagnose(scan_from_log(log, requests, "kq7_out.rtf"));
     std::optional<std::vector<robot_move>> file;
     if (with_file) file = moves_from_data_file((dir / "answer.rtf").string());
     const doctor_turning t = check_robot_turning(log, requests, later, file);
+    add_turning(later, t);
+    const std::string text = report_text(later, false);
     const std::string spec = turn_mistake_spec(*mistake);
-    SCOPED_TRACE(spec + " on " + moves_text(answer) + "\n" + turning_text(t, false));
+    SCOPED_TRACE(spec + " on " + moves_text(answer) + "\n" + text);
     EXPECT_TRUE(t.applies);
     EXPECT_EQ(t.earlier_request, requests - 1);
     EXPECT_TRUE(t.skipped.empty());
@@ -141,6 +143,15 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     EXPECT_NE(fit, t.check.fits.end());
     if (fit == t.check.fits.end()) return true;
     EXPECT_TRUE(has(t.findings, turn_mistake_sentence(*mistake)));
+    // Both reports show it, with the cube it should have been.
+    EXPECT_NE(text.find(turn_mistake_sentence(*mistake)), std::string::npos);
+    EXPECT_NE(text.find("should have made"), std::string::npos);
+    const std::string svg = report_svg(later);
+    EXPECT_NE(svg.find("Turning check: request " + std::to_string(requests - 1)), std::string::npos);
+    std::size_t small = 0;
+    for (std::size_t at = svg.find("turn-facelet"); at != std::string::npos; at = svg.find("turn-facelet", at + 1))
+      ++small;
+    EXPECT_EQ(small, 108u);
     // The robot's own answer is among the candidates; where the mistake first
     // mattered is read in the first candidate it fits.
     EXPECT_EQ(fit->first_move, *first_changed(*mistake, t.answers[fit->answer]));
@@ -203,15 +214,20 @@ TEST_F(DoctorTurning, ARightRobotDrawsNoFinding) {
     ASSERT_EQ(second, 3);
 
     const doctor_report later = diagnose(scan_from_log(log, requests, "log"));
+    EXPECT_EQ(later.outcome, 3);
     for (const bool with_file : {false, true}) {
       std::optional<std::vector<robot_move>> file;
       if (with_file) file = answer;
       const doctor_turning t = check_robot_turning(log, requests, later, file);
+      doctor_report with = later;
+      add_turning(with, t);
+      const std::string text = report_text(with, false);
       ASSERT_TRUE(t.applies);
       EXPECT_TRUE(t.check.orientation_found);
-      EXPECT_TRUE(t.check.as_expected) << turning_text(t, false);
+      EXPECT_TRUE(t.check.as_expected) << text;
       EXPECT_TRUE(t.check.fits.empty());
-      EXPECT_EQ(t.findings.size(), 1u) << turning_text(t, false);
+      EXPECT_EQ(t.findings.size(), 1u) << text;
+      EXPECT_EQ(text.find("should have made"), std::string::npos) << text;
       EXPECT_TRUE(has(t.findings, "the robot made them right"));
       ++checked;
     }

@@ -230,7 +230,13 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) 
 TEST_F(ScanDoctor, PictureIsWellFormedWithAllFacelets) {
   for (const std::string& text : {scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1, 1)),
                                   scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut) + "<&>\"x"}) {
-    const doctor_report d = diagnose(scan_from_data(text, "scan \"<&>\""));
+    doctor_report d = diagnose(scan_from_data(text, "scan \"<&>\""));
+    // A turning section with markup in its words and the two small nets.
+    d.turning_after = 1;
+    d.turning_notes = {"notes <&>"};
+    d.turning = {"finding \"<&>\""};
+    d.show_should_have_made = true;
+    for (int x = 0; x < 54; ++x) d.should_have_made[x] = x % 9 == 4 ? '?' : d.letters[x];
     const std::string svg = report_svg(d);
     svg_seen seen;
     XML_Parser p = XML_ParserCreate("UTF-8");

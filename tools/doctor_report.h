@@ -99,6 +99,16 @@ struct doctor_report {
   // and are added beside these.
   std::vector<std::string> findings;  // key sentences, most important first
   std::vector<std::string> notes;     // how the replay compares with the log
+
+  // The turning check (doctor_turning.h), when the request before this one
+  // was answered with moves: how the answer was recovered, the findings, and
+  // when this scan is not what the moves leave, the cube the robot should
+  // have made as this scan sees it (letters as in letters).
+  int turning_after = 0;  // the earlier request; 0 when no check applies
+  std::vector<std::string> turning_notes;
+  std::vector<std::string> turning;
+  bool show_should_have_made = false;
+  char should_have_made[54] = {};
 };
 
 // "face 2 position 6" (position 8 is the centre).

@@ -4,6 +4,7 @@
 // the group boundaries; below the findings.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,45 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
+// A small net of letters at (x, y), cell pixels a facelet; facelets that
+// differ from other (when given) are outlined.
+void small_net(std::ostringstream& o, int x, int y, int cell, const char* letters, const char* other) {
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 9; ++k) {
+      const int i = 9 * f + k;
+      const char* at = std::strchr(colour_letters, letters[i]);
+      const int c = at && *at ? static_cast<int>(at - colour_letters) : -1;
+      const int cx = x + (3 * face_col[f] + cell_col[k]) * cell + face_col[f] * 4;
+      const int cy = y + (3 * face_row[f] + cell_row[k]) * cell + face_row[f] * 4;
+      const bool differs = other && other[i] != letters[i];
+      o << "<rect class=\"turn-facelet\" x=\"" << cx << "\" y=\"" << cy << "\" width=\"" << cell - 1
+        << "\" height=\"" << cell - 1 << "\" fill=\"" << (c >= 0 ? fill_of[c] : "#bbb") << "\" stroke=\""
+        << (differs ? "#111" : "#777") << "\" stroke-width=\"" << (differs ? 2.5 : 0.5) << "\"><title>"
+        << esc(facelet_name(i)) << (differs ? ": not as it should be" : "") << "</title></rect>\n";
+    }
+}
+
+// The turning check: its notes and findings, and the cube the robot should
+// have made beside the one it scanned, the facelets that differ outlined.
+void turning_svg(std::ostringstream& o, const doctor_report& d, const std::vector<std::string>& lines, int y,
+                 int small) {
+  o << "<g id=\"turning\"><text x=\"30\" y=\"" << y << "\" font-size=\"15\" font-weight=\"bold\" "
+    << "fill=\"#222\">Turning check: request " << d.turning_after << ", then this scan</text>\n";
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    o << "<text x=\"" << (lines[i].rfind("  ", 0) == 0 ? 46 : 34) << "\" y=\"" << y + 24 + 18 * static_cast<int>(i)
+      << "\" font-size=\"13\" fill=\"#333\">" << esc(lines[i]) << "</text>\n";
+  if (d.show_should_have_made) {
+    const int ny = y + 24 + 18 * static_cast<int>(lines.size()) + 30;
+    const int right = 30 + 12 * small + 80;
+    o << "<text x=\"30\" y=\"" << ny - 10 << "\" font-size=\"13\" fill=\"#444\">should have made</text>\n"
+      << "<text x=\"" << right << "\" y=\"" << ny - 10 << "\" font-size=\"13\" fill=\"#444\">scanned "
+      << "(outlined: not as it should be)</text>\n";
+    small_net(o, 30, ny, small, d.should_have_made, nullptr);
+    small_net(o, right, ny, small, d.letters, d.should_have_made);
+  }
+  o << "</g>\n";
+}
+
 }  // namespace
 
 std::string report_svg(const doctor_report& d) {
@@ -80,7 +120,18 @@ std::string report_svg(const doctor_report& d) {
   for (const std::string& f : d.findings)
     for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) findings.push_back(l);
   const int text_y = net_y + 3 * face_w + 2 * face_gap + 60;
-  const int height = text_y + 26 + 18 * static_cast<int>(findings.size()) + 20;
+  // The turning check below the findings: its lines, then the two small nets.
+  std::vector<std::string> turning;
+  for (const std::string& n : d.turning_notes)
+    for (const std::string& l : wrap(n, 150)) turning.push_back(l);
+  for (const std::string& f : d.turning)
+    for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) turning.push_back(l);
+  const int turn_y = text_y + 26 + 18 * static_cast<int>(findings.size()) + 30;
+  const int small = 16;  // cell of the small nets
+  const int turn_h = d.turning_after > 0 ? 26 + 18 * static_cast<int>(turning.size()) +
+                                               (d.show_should_have_made ? 9 * small + 70 : 0)
+                                         : 0;
+  const int height = turn_y - 10 + turn_h + 20;
 
   std::vector<int> impossible;
   for (const doctor_piece& p : d.pieces)
@@ -292,6 +343,8 @@ std::string report_svg(const doctor_report& d) {
   for (std::size_t i = 0; i < findings.size(); ++i)
     o << "<text x=\"" << (findings[i].rfind("  ", 0) == 0 ? 46 : 34) << "\" y=\"" << text_y + 24 + 18 * static_cast<int>(i) << "\" font-size=\"13\" fill=\"#333\">"
       << esc(findings[i]) << "</text>\n";
-  o << "</g>\n</svg>\n";
+  o << "</g>\n";
+  if (d.turning_after > 0) turning_svg(o, d, turning, turn_y, small);
+  o << "</svg>\n";
   return o.str();
 }

@@ -83,5 +83,6 @@ std::string report_text(const doctor_report& d, bool colour) {
   }
   o << bold(colour) << "Findings:" << reset(colour) << '\n';
   for (const std::string& f : d.findings) o << "  - " << f << '\n';
+  if (d.turning_after > 0) o << turning_text(d, colour);
   return o.str();
 }

@@ -135,3 +135,22 @@ doctor_turning check_robot_turning(std::string_view log_text, int n, const docto
   }
   return t;
 }
+
+void add_turning(doctor_report& d, const doctor_turning& t) {
+  if (!t.applies) return;
+  d.turning_after = t.earlier_request;
+  if (t.replayed) {
+    d.turning_notes.push_back(
+        "the replay of request " + std::to_string(t.earlier_request) + "'s search kept " +
+        std::to_string(t.answers.size()) + (t.answers.size() == 1 ? " answer" : " answers") + " of " +
+        std::to_string(t.moves) + " moves in " + std::to_string(t.replay.steps) + " steps (" +
+        std::to_string(static_cast<long>(t.replay_ms + 0.5)) + " ms of processor time)" +
+        (t.replay.capped ? ", when the cap ended it" : ""));
+  }
+  if (t.from_file) d.turning_notes.push_back("the answer as the copied data file holds it");
+  if (!t.skipped.empty()) d.turning.push_back(t.skipped);
+  d.turning.insert(d.turning.end(), t.findings.begin(), t.findings.end());
+  d.show_should_have_made = t.check.orientation_found && !t.check.as_expected && !t.answers.empty();
+  if (d.show_should_have_made)
+    for (int x = 0; x < 54; ++x) d.should_have_made[x] = t.check.expected[x];
+}

@@ -37,11 +37,9 @@ struct doctor_turning {
 doctor_turning check_robot_turning(std::string_view log_text, int n, const doctor_report& later,
                                    const std::optional<std::vector<robot_move>>& moves = std::nullopt);
 
-// The turning check for a terminal (colour: ANSI escapes) or a plain file:
-// its findings and, when the check scan is not what the moves leave, the
-// cube the robot should have made beside the one it scanned. Empty when the
-// check does not apply.
-std::string turning_text(const doctor_turning& t, bool colour);
+// Puts the check into the report of the check scan, for the text and the
+// picture: the notes, the findings and the cube it should have been.
+void add_turning(doctor_report& d, const doctor_turning& t);
 
 // The moves of a data file copied after a response 3 or 5. Throws when the
 // file cannot be read or holds no move list.

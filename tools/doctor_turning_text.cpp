@@ -1,7 +1,12 @@
-// The turning check as text: what the doctor found, and the two nets side by side.
+// The turning section of the text report: what the check found, and the cube
+// the robot should have made beside the one it scanned.
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "doctor_turning.h"
+#include "net_print.h"
+#include "scan_doctor.h"
 
 namespace {
 
@@ -14,31 +19,26 @@ std::vector<std::string> lines_of(const std::string& s) {
 
 }  // namespace
 
-std::string turning_text(const doctor_turning& t, bool colour) {
-  if (!t.applies) return "";
+std::string turning_text(const doctor_report& d, bool colour) {
+  if (d.turning_after <= 0) return "";
   std::ostringstream o;
-  o << (colour ? "\x1b[1m" : "") << "Turning check" << (colour ? "\x1b[0m" : "") << " (request "
-    << t.earlier_request << " and the check scan after it):\n";
-  if (t.replayed)
-    o << "  the replay of request " << t.earlier_request << "'s search kept " << t.answers.size()
-      << (t.answers.size() == 1 ? " answer" : " answers") << " of " << t.moves << " moves in " << t.replay.steps << " steps (" << static_cast<long>(t.replay_ms + 0.5)
-      << " ms)" << (t.replay.capped ? ", when the cap ended it" : "") << "\n";
-  if (t.from_file) o << "  the answer as the data file holds it\n";
-  if (!t.skipped.empty()) {
-    o << "  - " << t.skipped << '\n';
-    return o.str();
-  }
-  for (const std::string& f : t.findings) o << "  - " << f << '\n';
-  if (t.check.orientation_found && !t.check.as_expected && !t.answers.empty()) {
-    // Widths from the plain nets: escapes take no room on a terminal.
-    const std::vector<std::string> should = lines_of(net_text(t.check.expected, colour));
-    const std::vector<std::string> scanned = lines_of(net_text(t.scanned, colour));
-    const std::vector<std::string> plain = lines_of(net_text(t.check.expected, false));
+  o << (colour ? "\x1b[1m" : "") << "Turning check" << (colour ? "\x1b[0m" : "") << " (request " << d.turning_after
+    << ", then this scan):\n";
+  for (const std::string& n : d.turning_notes) o << "  " << n << '\n';
+  for (const std::string& f : d.turning) o << "  - " << f << '\n';
+  if (d.show_should_have_made) {
+    net_letters should{}, scanned{};
+    for (int x = 0; x < 54; ++x) should[x] = d.should_have_made[x], scanned[x] = d.letters[x];
+    // Widths from the plain net: escapes take no room on a terminal.
+    const std::vector<std::string> left = lines_of(net_text(should, colour));
+    const std::vector<std::string> right = lines_of(net_text(scanned, colour));
+    const std::vector<std::string> plain = lines_of(net_text(should, false));
     std::size_t width = 0;
     for (const std::string& l : plain) width = std::max(width, l.size());
-    o << "  " << std::string("should have made") << std::string(width + 4 - 16, ' ') << "scanned\n";
-    for (std::size_t i = 0; i < should.size() && i < scanned.size(); ++i)
-      o << "  " << should[i] << std::string(width + 4 - plain[i].size(), ' ') << scanned[i] << '\n';
+    const std::string head = "should have made";
+    o << "  " << head << std::string(width + 4 - std::min(width + 4, head.size()), ' ') << "scanned\n";
+    for (std::size_t i = 0; i < left.size() && i < right.size(); ++i)
+      o << "  " << left[i] << std::string(width + 4 - plain[i].size(), ' ') << right[i] << '\n';
   }
   return o.str();
 }

@@ -296,22 +296,19 @@ int main(int argc, char** argv) {
 
   if (*doctor) {
     try {
-      const doctor_report d = diagnose(read_doctor_input(doctor_file, doctor_request));
-      const bool colour = !o.plain && isatty(STDOUT_FILENO);
-      std::cout << report_text(d, colour);
-      // A request that follows one answered 3 is a check scan of the robot's turning.
+      doctor_report d = diagnose(read_doctor_input(doctor_file, doctor_request));
+      // A request that follows one answered with moves is a check scan of the robot's turning.
       std::optional<std::vector<robot_move>> answer;
       if (!doctor_moves.empty()) answer = moves_from_data_file(doctor_moves);
-      doctor_turning turning;
       if (d.scan.from_log) {
         std::ifstream in(doctor_file, std::ios::binary);
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const int n = doctor_request ? doctor_request : static_cast<int>(log_requests(text).size());
-        turning = check_robot_turning(text, n, d, answer);
+        add_turning(d, check_robot_turning(text, n, d, answer));
       }
-      if (answer && !turning.applies)
-        throw std::runtime_error("--moves needs a log whose request before this one was answered 3");
-      std::cout << turning_text(turning, colour);
+      if (answer && d.turning_after == 0)
+        throw std::runtime_error("--moves needs a log whose request before this one was answered with moves");
+      std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
       if (!svg_file.empty()) {
         std::ofstream out(svg_file, std::ios::binary);
         out << report_svg(d);

@@ -23,6 +23,8 @@ doctor_report diagnose(const doctor_scan& s);
 
 // The report for a terminal (colour: ANSI escapes) or a plain file.
 std::string report_text(const doctor_report& d, bool colour);
+// Its turning section (doctor_turning.h), empty when no check applies.
+std::string turning_text(const doctor_report& d, bool colour);
 
 // One self-contained SVG picture: the net in the classified colours with the
 // raw readings, and the hue/saturation plot of the 54 facelets.
