@@ -1,6 +1,7 @@
 // The doctor's reading-order step: each mistake the simulator makes in the
-// order of the readings is named, with its faces, on several cubes; a clean
-// scan, and a cube that is itself wrong, draw no finding on the program.
+// order of the readings is named, with its faces, on several cubes, from the
+// data file and from the real solver's log; a clean scan, and a cube that is
+// itself wrong, draw no finding on the program.
 #include "doctor_order.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,39 @@
 #include <string>
 #include <vector>
 
+#include "host/host_link.h"
+#include "robot_link.h"
 #include "robot_sim.h"
 #include "scan_doctor.h"
 #include "scan_mistake.h"
+#include "scratch_dir.h"
 #include "sensor_model.h"
+#include "solver_harness.h"
+
+using namespace std::chrono_literals;
 
 namespace {
+
+// The mistakes and the faces each names.
+struct mistake_row {
+  const char* mistake;
+  std::vector<int> faces;
+};
+const std::vector<mistake_row> mistake_rows = {
+    {"rotate:2:1", {2}},       {"rotate:0:2", {0}},           {"rotate:5:3", {5}},
+    {"mirror:3:0", {3}},       {"mirror:1:4", {1}},           {"mirror:4:6", {4}},
+    {"mirror:0:2", {0}},       {"swap:1:3", {1, 3}},          {"swap:0:5", {0, 5}},
+    {"swap:2:4+rotate:2:1", {2, 4}},  {"swap:0:1+rotate:1:3", {0, 1}},
+    {"rows", {0, 1, 2, 3, 4, 5}}, {"columns", {0, 1, 2, 3, 4, 5}}, {"rows:lower", {0, 1, 2, 3, 4, 5}},
+    {"columns:lower", {0, 1, 2, 3, 4, 5}}, {"rotate:all:1", {0, 1, 2, 3, 4, 5}},
+    {"mirror:all:0", {0, 1, 2, 3, 4, 5}}, {"rotate:2:1+mirror:4:2", {2, 4}},
+};
+
+std::vector<int> made_scan(uint64_t seed, const std::string& mistake, sim_fault f = sim_fault::none) {
+  std::vector<int> v = scan_numbers_of(with_fault(seeded_cube(seed), f), typical_sensor(seed), f);
+  if (!mistake.empty()) v = apply_order(order_of(parse_scan_mistake(mistake)), v);
+  return v;
+}
 
 std::string numbers_text(const std::vector<int>& v) {
   std::string t;
@@ -23,46 +51,75 @@ std::string numbers_text(const std::vector<int>& v) {
 }
 
 doctor_report diagnose_made(uint64_t seed, const std::string& mistake, sim_fault f = sim_fault::none) {
-  std::vector<int> v = scan_numbers_of(with_fault(seeded_cube(seed), f), typical_sensor(seed), f);
-  if (!mistake.empty()) v = apply_order(order_of(parse_scan_mistake(mistake)), v);
-  return diagnose(scan_from_data(numbers_text(v), mistake + " seed " + std::to_string(seed)));
+  return diagnose(scan_from_data(numbers_text(made_scan(seed, mistake, f)), mistake + " seed " + std::to_string(seed)));
 }
 
-bool names(const doctor_report& d, const std::string& sentence) {
-  return std::any_of(d.order.begin(), d.order.end(), [&](const order_finding& o) { return o.sentence == sentence; });
+// The report names the mistake, with its faces, and no misread sticker:
+// plainly when it alone explains the scan, else among the others that do.
+void expect_named(const doctor_report& d, const mistake_row& r) {
+  const std::string sentence = describe_mistake(parse_scan_mistake(r.mistake)).sentence;
+  ASSERT_NE(d.outcome, 3) << report_text(d, false);
+  const auto it = std::find_if(d.order.begin(), d.order.end(),
+                               [&](const order_finding& o) { return o.sentence == sentence; });
+  ASSERT_NE(it, d.order.end()) << report_text(d, false);
+  std::vector<int> faces = it->faces;
+  std::sort(faces.begin(), faces.end());
+  EXPECT_EQ(faces, r.faces);
+  EXPECT_EQ(d.order_ambiguous, d.order.size() > 1);
+  if (d.order.size() == 1)
+    EXPECT_EQ(d.findings.front(), "the robot program stores the readings in the wrong order: " + sentence +
+                                      ". Put back in order, the readings give a cube the solver can solve");
+  else
+    EXPECT_NE(d.findings.front().find("mistakes in the order of the readings each explain the scan, and it cannot "
+                                      "tell them apart"), std::string::npos);
+  EXPECT_TRUE(d.suspects.empty());
+  EXPECT_EQ(report_text(d, false).find("misread"), std::string::npos);
 }
 
 TEST(DoctorOrder, NamesEachMistakeAndItsFaces) {
-  struct row {
-    const char* mistake;
-    std::vector<int> faces;
-  };
-  const row rows[] = {
-      {"rotate:2:1", {2}},       {"rotate:0:2", {0}},           {"rotate:5:3", {5}},
-      {"mirror:3:0", {3}},       {"mirror:1:4", {1}},           {"mirror:4:6", {4}},
-      {"mirror:0:2", {0}},       {"swap:1:3", {1, 3}},          {"swap:0:5", {0, 5}},
-      {"swap:2:4+rotate:2:1", {2, 4}},  {"swap:0:1+rotate:1:3", {0, 1}},
-      {"rows", {0, 1, 2, 3, 4, 5}}, {"columns", {0, 1, 2, 3, 4, 5}}, {"rows:lower", {0, 1, 2, 3, 4, 5}},
-      {"columns:lower", {0, 1, 2, 3, 4, 5}}, {"rotate:all:1", {0, 1, 2, 3, 4, 5}},
-      {"mirror:all:0", {0, 1, 2, 3, 4, 5}}, {"rotate:2:1+mirror:4:2", {2, 4}},
-  };
-  for (const row& r : rows) {
-    const scan_mistake m = parse_scan_mistake(r.mistake);
-    const std::string sentence = describe_mistake(m).sentence;
+  for (const mistake_row& r : mistake_rows)
     for (uint64_t seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(std::string(r.mistake) + " seed " + std::to_string(seed));
-      const doctor_report d = diagnose_made(seed, r.mistake);
-      ASSERT_NE(d.outcome, 3) << report_text(d, false);
-      EXPECT_TRUE(names(d, sentence)) << report_text(d, false);
-      if (d.order.size() == 1) {
-        std::vector<int> faces = d.order[0].faces;
-        std::sort(faces.begin(), faces.end());
-        EXPECT_EQ(faces, r.faces);
-        EXPECT_EQ(d.findings.front(), "the robot program stores the readings in the wrong order: " + sentence +
-                                          ". Put back in order, the readings give a cube the solver can solve");
-      }
-      EXPECT_TRUE(d.suspects.empty());
+      expect_named(diagnose_made(seed, r.mistake), r);
     }
+}
+
+TEST(DoctorOrder, SaysSoWhenTwoMistakesFitTheScan) {
+  // On this cube face 4 mirrored from its lower right corner and face 1
+  // mirrored from its lower left corner both undo to a cube the solver
+  // accepts: the doctor names both, the simplest first, and picks neither.
+  const doctor_report d = diagnose_made(1, "mirror:4:6");
+  ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
+  EXPECT_TRUE(d.order_ambiguous);
+  EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake("mirror:1:0")).sentence);
+  EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake("mirror:4:6")).sentence);
+  EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
+  EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+}
+
+TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
+  // One real solver serves every scan; its log is what the doctor reads.
+  scratch_dir dir;
+  robot_link robot{dir.path()};
+  solver_harness proc{dir.path(), solver_command(KQ7SOLVER)};
+  proc.set_ps(ps_listing_of({}));
+  proc.start(false);
+  ASSERT_EQ(robot.exchange(2, 15s), 1);
+  std::vector<std::pair<const mistake_row*, uint64_t>> sent;
+  for (const mistake_row& r : mistake_rows)
+    for (uint64_t seed : {4u, 5u}) {
+      robot.write_scan(made_scan(seed, r.mistake));
+      const std::optional<int> rsp = robot.exchange(4, 15s);
+      ASSERT_TRUE(rsp == 7 || rsp == 5) << r.mistake;
+      sent.emplace_back(&r, seed);
+    }
+  const std::string log = dir.read(out_log_fname).value_or("");
+  ASSERT_EQ(log_requests(log).size(), sent.size());
+  for (std::size_t k = 0; k < sent.size(); ++k) {
+    SCOPED_TRACE(std::string(sent[k].first->mistake) + " seed " + std::to_string(sent[k].second));
+    const doctor_report d = diagnose(scan_from_log(log, static_cast<int>(k + 1), "kq7_out.rtf"));
+    EXPECT_EQ(d.notes.front(), "the replay gives the same log lines as the solver");
+    expect_named(d, *sent[k].first);
   }
 }
 
