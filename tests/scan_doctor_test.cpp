@@ -13,6 +13,7 @@
 #include "host/solve_request.h"
 #include "random_cube.h"
 #include "robot_sim.h"
+#include "scan_mistake.h"
 #include "scan_doctor.h"
 #include "scratch_dir.h"
 #include "sensor_model.h"
@@ -206,6 +207,7 @@ namespace {
 // facelets of the net by their data-facelet attribute.
 struct svg_seen {
   std::vector<int> facelets;
+  std::vector<int> marked_faces;  // faces marked as read in the wrong order
   int scripts = 0;
   int links = 0;
 };
@@ -214,22 +216,32 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) 
   svg_seen& seen = *static_cast<svg_seen*>(data);
   const std::string el = name;
   if (el == "script" || el == "foreignObject") ++seen.scripts;
-  bool facelet = false;
-  int index = -1;
+  bool facelet = false, mark = false;
+  int index = -1, face = -1;
   for (int i = 0; attrs[i]; i += 2) {
     const std::string key = attrs[i], value = attrs[i + 1];
     if (key == "class" && value == "facelet") facelet = true;
     if (key == "data-facelet") index = std::stoi(value);
+    if (key == "class" && value == "order-mark") mark = true;
+    if (key == "data-face") face = std::stoi(value);
     if (key == "href" || key == "xlink:href" || value.find("url(http") != std::string::npos) ++seen.links;
   }
   if (facelet) seen.facelets.push_back(index);
+  if (mark) seen.marked_faces.push_back(face);
 }
 
 }  // namespace
 
 TEST_F(ScanDoctor, PictureIsWellFormedWithAllFacelets) {
-  for (const std::string& text : {scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1, 1)),
-                                  scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut) + "<&>\"x"}) {
+  // The third scan's program read faces 1 and 3 in each other's place: the
+  // picture marks those two faces and says how each was read.
+  const std::vector<int> swapped =
+      apply_order(order_of(parse_scan_mistake("swap:1:3")), scan_numbers_of(seeded_cube(7), typical(1, 1), sim_fault::none));
+  const std::pair<std::string, std::vector<int>> cases[] = {
+      {scan_text(with_fault(seeded_cube(7), sim_fault::misread), typical(1, 1)), {}},
+      {scan_text(seeded_cube(3), sensor_model{}, sim_fault::cut) + "<&>\"x", {}},
+      {numbers_text(swapped), {1, 3}}};
+  for (const auto& [text, marked] : cases) {
     doctor_report d = diagnose(scan_from_data(text, "scan \"<&>\""));
     // A turning section with markup in its words and the two small nets.
     d.turning_after = 1;
@@ -248,6 +260,11 @@ TEST_F(ScanDoctor, PictureIsWellFormedWithAllFacelets) {
     std::vector<int> all(54);
     for (int i = 0; i < 54; ++i) all[i] = i;
     EXPECT_EQ(sorted(seen.facelets), all);
+    EXPECT_EQ(sorted(seen.marked_faces), marked);
+    if (!marked.empty()) {
+      EXPECT_NE(svg.find("face 1: read in face 3's place"), std::string::npos);
+      EXPECT_NE(svg.find("face 3: read in face 1's place"), std::string::npos);
+    }
     EXPECT_EQ(seen.scripts, 0);
     EXPECT_EQ(seen.links, 0);
   }

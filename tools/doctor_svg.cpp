@@ -119,7 +119,23 @@ std::string report_svg(const doctor_report& d) {
   std::vector<std::string> findings;
   for (const std::string& f : d.findings)
     for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) findings.push_back(l);
-  const int text_y = net_y + 3 * face_w + 2 * face_gap + 60;
+  // How each face a reading-order finding names was read, one line each.
+  std::vector<std::string> order_lines;
+  std::vector<std::string> read_as(6);
+  for (std::size_t i = 0; i < d.order.size(); ++i)
+    for (std::size_t j = 0; j < d.order[i].faces.size(); ++j) {
+      const int f = d.order[i].faces[j];
+      std::string line;
+      if (d.order.size() > 1) line = std::to_string(i + 1) + ". ";
+      line += "face ";
+      line += std::to_string(f);
+      line += ": ";
+      order_lines.push_back(line + d.order[i].read_as[j]);
+      if (!read_as[f].empty()) read_as[f] += "; or ";
+      read_as[f] += d.order[i].read_as[j];
+    }
+  const int order_y = net_y + 3 * face_w + 2 * face_gap + 50;
+  const int text_y = order_y + 10 + (order_lines.empty() ? 0 : 24 + 18 * static_cast<int>(order_lines.size()));
   // The turning check below the findings: its lines, then the two small nets.
   std::vector<std::string> turning;
   for (const std::string& n : d.turning_notes)
@@ -191,6 +207,11 @@ std::string report_svg(const doctor_report& d) {
     const int fy = net_y + face_row[f] * (face_w + face_gap);
     o << "<rect x=\"" << fx - 4 << "\" y=\"" << fy - 4 << "\" width=\"" << face_w + 8 << "\" height=\"" << face_w + 8
       << "\" rx=\"7\" fill=\"#2b2b2b\"/>\n";
+    if (!read_as[f].empty())
+      o << "<rect class=\"order-mark\" data-face=\"" << f << "\" x=\"" << fx - 8 << "\" y=\"" << fy - 8
+        << "\" width=\"" << face_w + 16 << "\" height=\"" << face_w + 16
+        << "\" rx=\"9\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"4\" stroke-dasharray=\"10 5\"><title>face "
+        << f << ": " << esc(read_as[f]) << "</title></rect>\n";
     o << "<circle cx=\"" << fx - 4 << "\" cy=\"" << fy - 4 << "\" r=\"9\" fill=\"#666\" stroke=\"#fbfaf7\" "
       << "stroke-width=\"1.5\"/><text x=\"" << fx - 4 << "\" y=\"" << fy
       << "\" font-size=\"11\" font-weight=\"bold\" fill=\"#fff\" text-anchor=\"middle\">" << f << "</text>\n";
@@ -336,6 +357,18 @@ std::string report_svg(const doctor_report& d) {
     << "<text x=\"" << plot_x << "\" y=\"" << ly + 17 << "\">lines: group boundaries (solid corners, dashed edges, "
     << "dotted centres)</text></g>\n";
   o << "</g>\n";
+
+  // The robot program's reading order, face by face.
+  if (!order_lines.empty()) {
+    o << "<g id=\"reading-order\"><text x=\"30\" y=\"" << order_y << "\" font-size=\"15\" font-weight=\"bold\" "
+      << "fill=\"#1565c0\">How the robot program read the faces"
+      << (d.order.size() > 1 ? " (each numbered way fits the scan; the scan cannot tell which)" : "")
+      << "</text>\n";
+    for (std::size_t i = 0; i < order_lines.size(); ++i)
+      o << "<text x=\"34\" y=\"" << order_y + 22 + 18 * static_cast<int>(i) << "\" font-size=\"13\" fill=\"#1565c0\">"
+        << esc(order_lines[i]) << "</text>\n";
+    o << "</g>\n";
+  }
 
   // Findings.
   o << "<g id=\"findings\"><text x=\"30\" y=\"" << text_y << "\" font-size=\"15\" font-weight=\"bold\" "
