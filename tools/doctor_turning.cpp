@@ -143,7 +143,8 @@ void add_turning(doctor_report& d, const doctor_turning& t) {
     d.turning_notes.push_back(
         "the replay of request " + std::to_string(t.earlier_request) + "'s search kept " +
         std::to_string(t.answers.size()) + (t.answers.size() == 1 ? " answer" : " answers") + " of " +
-        std::to_string(t.moves) + " moves in " + std::to_string(t.replay.steps) + " steps (" +
+        std::to_string(t.moves) + " moves in " + std::to_string(t.replay.steps) +
+        (t.replay.steps == 1 ? " step (" : " steps (") +
         std::to_string(static_cast<long>(t.replay_ms + 0.5)) + " ms of processor time)" +
         (t.replay.capped ? ", when the cap ended it" : ""));
   }
