@@ -84,6 +84,22 @@ TEST(DoctorOrder, NamesEachMistakeAndItsFaces) {
     }
 }
 
+TEST(DoctorOrder, GridReadingsRefusedAsAlikeCentres) {
+  // Without noise, two stickers of one colour read into the centres' places
+  // read exactly alike: the solver refuses the scan as ambiguous, and the
+  // doctor still finds the grid order rather than blaming the sensor.
+  for (const char* grid : {"rows", "columns", "rows:lower", "columns:lower"})
+    for (uint64_t seed : {1u, 2u}) {
+      SCOPED_TRACE(std::string(grid) + " seed " + std::to_string(seed));
+      const std::vector<int> v =
+          apply_order(order_of(parse_scan_mistake(grid)), scan_numbers_of(seeded_cube(seed), sensor_model{}, sim_fault::none));
+      const doctor_report d = diagnose(scan_from_data(numbers_text(v), grid));
+      EXPECT_EQ(d.refusal.rfind("Scan ambiguous", 0), 0u);
+      expect_named(d, {grid, {0, 1, 2, 3, 4, 5}});
+      EXPECT_EQ(report_text(d, false).find("the sensor saw no colour"), std::string::npos);
+    }
+}
+
 TEST(DoctorOrder, SaysSoWhenTwoMistakesFitTheScan) {
   // On this cube face 4 mirrored from its lower right corner and face 1
   // mirrored from its lower left corner both undo to a cube the solver

@@ -30,7 +30,7 @@ void scan_findings(doctor_report& d) {
          (s.bad_value.empty() ? " (the log shows it as 0)" : ", outside 0..32767") +
          ": no sensor reports that; check which variable the program writes there";
     fnd.push_back(f);
-  } else if (d.alike) {
+  } else if (d.alike && d.order.empty()) {
     if (d.largest == 0) {
       fnd.push_back("every reading is 0: the sensor is covered or unplugged, or the robot program wrote "
                     "zeros instead of its readings");

@@ -51,7 +51,10 @@ std::vector<scan_mistake> order_candidates() {
 }
 
 int find_order_mistakes(doctor_report& d) {
-  if (!(d.outcome == 5 || d.outcome == 7) || !d.refusal.empty() || d.scan.balanced_only) return 0;
+  // A scan cut short or out of range stays refused however it is reordered;
+  // centres read alike may be stickers read in the centres' place.
+  const bool reorderable = d.refusal.empty() || (d.alike && d.scan.n_read == 162 && d.scan.bad_facelet < 0);
+  if (!(d.outcome == 5 || d.outcome == 7) || !reorderable || d.scan.balanced_only) return 0;
   int runs = 0;
   std::vector<reading_order> seen;  // orders already tried
   std::vector<scan_mistake> found;

@@ -17,6 +17,6 @@
 // the scan.
 std::vector<scan_mistake> order_candidates();
 
-// Fills d.order and d.order_ambiguous; leaves them empty for an accepted or
-// refused scan. Returns the number of full classifications it ran.
+// Fills d.order and d.order_ambiguous; leaves them empty for an accepted scan
+// and one refused for its count of numbers or a reading out of range. Returns the number of full classifications it ran.
 int find_order_mistakes(doctor_report& d);
