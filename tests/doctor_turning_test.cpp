@@ -152,6 +152,19 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     for (std::size_t at = svg.find("turn-facelet"); at != std::string::npos; at = svg.find("turn-facelet", at + 1))
       ++small;
     EXPECT_EQ(small, 108u);
+    if (with_file) {
+      // The program itself, given the copied data file: the same finding.
+      const std::string cmd = std::string(KQ7ROBOT) + " --plain doctor " + (dir / "out.txt").string() + " --moves " +
+                              (dir / "answer.rtf").string() + " 2>&1";
+      std::FILE* p = popen(cmd.c_str(), "r");
+      std::string out;
+      char buf[512];
+      for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+      const int st = p ? pclose(p) : -1;
+      EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << out;
+      EXPECT_NE(out.find("the answer as the copied data file holds it"), std::string::npos) << out;
+      EXPECT_NE(out.find(turn_mistake_sentence(*mistake)), std::string::npos) << out;
+    }
     // The robot's own answer is among the candidates; where the mistake first
     // mattered is read in the first candidate it fits.
     EXPECT_EQ(fit->first_move, *first_changed(*mistake, t.answers[fit->answer]));

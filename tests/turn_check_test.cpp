@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "death_case.h"
 #include "random_cube.h"
 #include "robot_sim.h"
 #include "turn_check.h"
@@ -55,6 +56,16 @@ TEST(TurnCheck, OrientationsAreTheTwentyFourTurnsOfTheWholeCube) {
   EXPECT_EQ(seen[0], net_of(c));
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+}
+
+TEST(TurnCheckDeathTest, ThereAreOnlyTwentyFourOrientations) {
+  const net_letters n = net_of(cube());
+  const death_case cases[] = {
+      {"orientation 24", [] { orientation_faces_of(24); }, "0 <= o && o < orientation_count"},
+      {"orientation -1", [] { orientation_faces_of(-1); }, "0 <= o && o < orientation_count"},
+      {"a net turned into orientation 24", [&] { net_in_orientation(n, 24); }, "0 <= o && o < orientation_count"},
+  };
+  for (const death_case& c : cases) EXPECT_DEATH(c.call(), literal_regex(c.text)) << c.name;
 }
 
 TEST(TurnCheck, FindsEachMistakeInAnyOrientation) {
