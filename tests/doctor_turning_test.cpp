@@ -181,8 +181,8 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
   };
 
   // Near solved cubes answer fast, and so do their check scans: several
-  // seeds of each mistake; then two random cubes (3 s of search each, and a
-  // replay), one of them read with the copied data file instead.
+  // seeds of each mistake; then two random cubes (3 s of search each), one
+  // replayed, one read with the copied data file instead.
   for (const mistake_row& row : mistake_rows) {
     SCOPED_TRACE(row.name);
     int made = 0;
@@ -192,7 +192,14 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     }
     EXPECT_EQ(made, 3);
   }
-  EXPECT_TRUE(run_case(mistake_rows[0], seeded_cube(7), 1, false));
+  // Under the sanitizers a replay of 5 million steps takes minutes: the
+  // random cubes read the copied answer there.
+#ifdef KQ7_SANITIZED
+  const bool replay_random = false;
+#else
+  const bool replay_random = true;
+#endif
+  EXPECT_TRUE(run_case(mistake_rows[0], seeded_cube(7), 1, !replay_random));
   EXPECT_TRUE(run_case(mistake_rows[8], seeded_cube(8), 2, true));
   for (const std::string& a : alike) std::cout << "cannot be told apart: " << a << '\n';
 }
