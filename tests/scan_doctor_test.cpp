@@ -133,6 +133,25 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
   }
 }
 
+TEST_F(ScanDoctor, ReportSaysWhatTheClassificationMeansFirst) {
+  // Each kind of classification result in the builder's words, with the
+  // attempt as detail after them, and the key to the net's positions.
+  const std::pair<std::string, std::string> cases[] = {
+      {scan_text(seeded_cube(7), typical(1, 1)), "the colours were read as a real cube that can be solved, at the first try; detail: attempt 0 ("},
+      {scan_text(with_fault(seeded_cube(3), sim_fault::twist), sensor_model{}),
+       "the colours give real pieces, but no reading of them gave an arrangement that can be solved"},
+      {scan_text(with_fault(seeded_cube(7), sim_fault::misread), sensor_model{}),
+       "no reading of the colours gave a real cube (24 tries); the net shows the last, attempt 23 ("},
+      {scan_text(seeded_cube(3), sensor_model{}, sim_fault::dark),
+       "the colours still made a cube of it, but a refused scan is never solved; detail: attempt 0 ("},
+  };
+  for (const auto& [text, lead] : cases) {
+    const std::string report = report_text(diagnose(scan_from_data(text, "scan")), false);
+    EXPECT_NE(report.find("\n  " + lead), std::string::npos) << report;
+    EXPECT_NE(report.find("positions on each face as drawn: 2 3 4 / 1 8 5 / 0 7 6, 8 the centre"), std::string::npos);
+  }
+}
+
 TEST_F(ScanDoctor, OnlyAReadScanIsGood) {
   // The verdict of a good scan and the brightness advice never appear where
   // they do not belong.

@@ -46,11 +46,20 @@ std::string report_text(const doctor_report& d, bool colour) {
   o << ": " << outcome_meaning(d.outcome) << '\n';
   if (!d.refusal.empty())
     o << "  the solver refuses the scan before any search and logs \"" << d.refusal << "\"\n";
+  // What the classification means for the builder first, the attempt after.
+  const std::string detail = strategy_text(d.cls.attempt);
   if (d.cls.accepted && !d.refusal.empty())
-    o << "  the classification still made a cube of it: " << strategy_text(d.cls.attempt) << '\n';
-  else if (d.cls.accepted) o << "  accepted: " << strategy_text(d.cls.attempt) << '\n';
-  else if (d.cls.pieces_legal) o << "  no attempt passed both checks; the solver takes the last with legal pieces: " << strategy_text(d.cls.attempt) << '\n';
-  else o << "  no attempt gave a legal set of pieces; the net shows the last, " << strategy_text(d.cls.attempt) << '\n';
+    o << "  the colours still made a cube of it, but a refused scan is never solved; detail: " << detail << '\n';
+  else if (d.cls.accepted)
+    o << "  the colours were read as a real cube that can be solved, at "
+      << (d.cls.attempt == 0 ? std::string("the first try") : "try " + std::to_string(d.cls.attempt + 1) + " of 24")
+      << "; detail: " << detail << '\n';
+  else if (d.cls.pieces_legal)
+    o << "  the colours give real pieces, but no reading of them gave an arrangement that can be solved; the net "
+         "shows the last reading with real pieces, "
+      << detail << '\n';
+  else
+    o << "  no reading of the colours gave a real cube (24 tries); the net shows the last, " << detail << '\n';
   for (const std::string& n : d.notes) o << "  " << n << '\n';
   if (d.scan.balanced_only) o << "  (the log holds only the white-balanced readings of this request)\n";
   net_letters l{};
@@ -58,6 +67,8 @@ std::string report_text(const doctor_report& d, bool colour) {
   std::string net = net_text(l, colour);
   std::istringstream ns(net);
   for (std::string line; std::getline(ns, line);) o << "  " << line << '\n';
+  o << "  (face 4 on top, faces 0 1 2 3 around, face 5 below; positions on each face as drawn: 2 3 4 / 1 8 5 / "
+       "0 7 6, 8 the centre)\n";
 
   o << bold(colour) << "Brightness: " << reset(colour) << "largest reading " << d.largest << ", smallest " << d.smallest;
   if (d.largest >= safe_largest_low && d.largest <= safe_largest_high)
