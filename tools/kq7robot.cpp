@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
                   "Hold the whole cube in this orientation (0..23) for the check scan")
       ->check(CLI::Range(0, 23))
       ->needs(rescan);
-  sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure.");
+  sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure, 64 the command line was not understood.");
 
   auto* doctor = app.add_subcommand(
       "doctor", "Explain a scan: replay the solver's classification of a log kq7_out.rtf or a data file");
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
   doctor->add_option("--moves", doctor_moves,
                      "The data file copied after the answer before a check scan: its moves instead of the replay")
       ->check(CLI::ExistingFile);
-  doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read.");
+  doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read, 64 the command line was not understood.");
 
   app.footer(
       "Exit status: 0 a response came (ping, solve, send) or the data file was shown (show); 1 a file could not be "
