@@ -174,3 +174,32 @@ TEST_F(Kq7robotReasonTest, EverySevenAndFiveOfTheSimulatorsFaults) {
 }
 
 }  // namespace
+
+// The simulator's reading-order mistakes reach the solver as a robot program
+// would make them, and the reason line names the mistake and its face.
+TEST_F(Kq7robotReasonTest, ScanMistakesAreMadeAndNamed) {
+  struct row {
+    const char* mistake;
+    const char* reason;
+  };
+  const row rows[] = {
+      {"rotate:2:1", "face 2 was read a quarter turn late: its first reading is the sticker at position 2"},
+      {"swap:1:3", "faces 1 and 3 were read in each other's place"},
+  };
+  proc.set_ps("exit 0");
+  proc.start(false);
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.mistake);
+    const run_result r = run_robot(dir, std::string("--timeout 60 sim --seed 3 --scan-mistake ") + c.mistake);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(std::string(", scan mistake ") + c.mistake + "):"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("-> response 7:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("reason (the solver's log): the robot program stores the readings in the wrong order: " +
+                            std::string(c.reason)),
+              std::string::npos)
+        << r.output;
+  }
+  const run_result bad = run_robot(dir, "sim --seed 3 --scan-mistake rotate:9:1");
+  EXPECT_EQ(bad.status, 64);
+  EXPECT_NE(bad.output.find("not a scan mistake \"rotate:9:1\""), std::string::npos) << bad.output;
+}

@@ -98,6 +98,19 @@ struct sim_options {
 // Exit status of a command line that was not understood.
 constexpr int usage_status = 64;
 
+// An option check: empty when the text parses, else the parser's message.
+template <class Parse>
+auto parses_with(Parse parse) {
+  return [parse](const std::string& text) {
+    try {
+      parse(text);
+      return std::string();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  };
+}
+
 // Exit statuses of sim.
 constexpr int sim_solved = 0;
 constexpr int sim_unsolved = 1;
@@ -239,25 +252,11 @@ int main(int argc, char** argv) {
                   "late), mirror:F:C (run the other way from corner position C), swap:A:B (two faces in each "
                   "other's place), rows or columns (every face as a 3x3 grid, :upper or :lower left first); F may "
                   "be all; join steps with + (swap:1:3+rotate:1:1)")
-      ->check([](const std::string& t) {
-        try {
-          parse_scan_mistake(t);
-          return std::string();
-        } catch (const std::exception& e) {
-          return std::string(e.what());
-        }
-      });
+      ->check(parses_with(parse_scan_mistake));
   sim->add_option("--turn-mistake", so.turn_mistake,
                   "How the robot turns the answer wrong: reverse:F, reverse-all, half-as-quarter[:-1], "
                   "quarter-as-half, confuse:TOLD:TURNED, swap:F:G, skip:K, stop:K (see docs/tools.md)")
-      ->check([](const std::string& v) {
-        try {
-          parse_turn_mistake(v);
-          return std::string();
-        } catch (const std::exception& e) {
-          return std::string(e.what());
-        }
-      });
+      ->check(parses_with(parse_turn_mistake));
   auto* rescan = sim->add_flag("--rescan", so.rescan, "After turning the answer, scan the cube again and send a second solve command (a check scan)");
   sim->add_option("--rescan-orientation", so.rescan_orientation,
                   "Hold the whole cube in this orientation (0..23) for the check scan")
