@@ -130,8 +130,8 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     const doctor_turning t = check_robot_turning(log, requests, later, file);
     add_turning(later, t);
     const std::string text = report_text(later, false);
-    const std::string spec = turn_mistake_spec(*mistake);
-    SCOPED_TRACE(spec + " on " + moves_text(answer) + "\n" + text);
+    const std::string name = turn_mistake_text(*mistake);
+    SCOPED_TRACE(name + " on " + moves_text(answer) + "\n" + text);
     EXPECT_TRUE(t.applies);
     EXPECT_EQ(t.earlier_request, requests - 1);
     EXPECT_TRUE(t.skipped.empty());
@@ -173,9 +173,9 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
       std::string others;
       for (const turn_fit& f : t.check.fits) {
         others += ' ';
-        others += turn_mistake_spec(f.mistake);
+        others += turn_mistake_text(f.mistake);
       }
-      alike.push_back(spec + " on " + moves_text(answer) + ":" + others);
+      alike.push_back(name + " on " + moves_text(answer) + ":" + others);
     }
     return true;
   };

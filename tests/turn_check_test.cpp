@@ -69,13 +69,13 @@ TEST(TurnCheckDeathTest, ThereAreOnlyTwentyFourOrientations) {
 }
 
 TEST(TurnCheck, FindsEachMistakeInAnyOrientation) {
-  const char* specs[] = {"reverse:0", "reverse:3", "reverse-all", "half-as-quarter", "half-as-quarter:-1",
+  const char* names[] = {"reverse:0", "reverse:3", "reverse-all", "half-as-quarter", "half-as-quarter:-1",
                          "quarter-as-half", "confuse:2:5", "confuse:4:1", "swap:1:3", "skip:4", "stop:6", "stop:0"};
   std::mt19937_64 rng(11);
-  for (const char* spec : specs) {
-    const turn_mistake m = parse_turn_mistake(spec);
+  for (const char* text : names) {
+    const turn_mistake m = parse_turn_mistake(text);
     for (int seed = 0; seed < 5; ++seed) {
-      SCOPED_TRACE(std::string(spec) + " seed " + std::to_string(seed));
+      SCOPED_TRACE(std::string(text) + " seed " + std::to_string(seed));
       // An answer of 12 random moves, with every face and both quarter and
       // half turns, solving the cube it was made from.
       std::vector<robot_move> answer;

@@ -12,10 +12,10 @@
 namespace {
 
 TEST(TurnMistake, SpecsRoundTripAndNonsenseIsRefused) {
-  for (const char* spec : {"none", "reverse:0", "reverse:5", "reverse-all", "half-as-quarter", "half-as-quarter:-1",
+  for (const char* text : {"none", "reverse:0", "reverse:5", "reverse-all", "half-as-quarter", "half-as-quarter:-1",
                            "quarter-as-half", "confuse:1:3", "swap:0:4", "skip:1", "stop:0", "stop:7"})
-    EXPECT_EQ(turn_mistake_spec(parse_turn_mistake(spec)), spec);
-  EXPECT_EQ(turn_mistake_spec(parse_turn_mistake("half-as-quarter:1")), "half-as-quarter");
+    EXPECT_EQ(turn_mistake_text(parse_turn_mistake(text)), text);
+  EXPECT_EQ(turn_mistake_text(parse_turn_mistake("half-as-quarter:1")), "half-as-quarter");
   for (const char* bad : {"", "reverse", "reverse:6", "reverse:-1", "reverse:1:2", "reverse-all:1", "half-as-quarter:2",
                           "confuse:1", "confuse:1:1", "confuse:1:6", "swap:2:2", "skip:0", "stop:-1", "stop:x",
                           "stop:3x", "turn:1", "reverse:"})
@@ -25,7 +25,7 @@ TEST(TurnMistake, SpecsRoundTripAndNonsenseIsRefused) {
 TEST(TurnMistake, EachMistakeChangesTheMovesItNames) {
   const std::vector<robot_move> told = parse_move_text("1:1 4:2 1:-1 3:1 4:-1");
   struct row {
-    const char* spec;
+    const char* text;
     const char* made;
     int first;  // -1: changes nothing
   };
@@ -48,8 +48,8 @@ TEST(TurnMistake, EachMistakeChangesTheMovesItNames) {
       {"stop:5", "1:1 4:2 1:-1 3:1 4:-1", -1},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.spec);
-    const turn_mistake m = parse_turn_mistake(r.spec);
+    SCOPED_TRACE(r.text);
+    const turn_mistake m = parse_turn_mistake(r.text);
     EXPECT_EQ(moves_text(as_turned(m, told)), moves_text(parse_move_text(r.made)));
     const std::optional<int> first = first_changed(m, told);
     EXPECT_EQ(first.value_or(-1), r.first);
@@ -58,12 +58,12 @@ TEST(TurnMistake, EachMistakeChangesTheMovesItNames) {
 
 TEST(TurnMistake, TheListHoldsEveryMistakeThatChangesSomething) {
   const std::vector<robot_move> told = parse_move_text("1:1 4:2 1:-1");
-  std::vector<std::string> specs;
+  std::vector<std::string> names;
   for (const turn_mistake& m : mistakes_for(told)) {
-    EXPECT_TRUE(first_changed(m, told)) << turn_mistake_spec(m);
-    specs.push_back(turn_mistake_spec(m));
+    EXPECT_TRUE(first_changed(m, told)) << turn_mistake_text(m);
+    names.push_back(turn_mistake_text(m));
   }
-  auto listed = [&](const char* s) { return std::find(specs.begin(), specs.end(), s) != specs.end(); };
+  auto listed = [&](const char* s) { return std::find(names.begin(), names.end(), s) != names.end(); };
   for (const char* s : {"reverse:1", "reverse-all", "half-as-quarter", "half-as-quarter:-1", "quarter-as-half",
                         "confuse:1:0", "confuse:4:5", "swap:1:4", "swap:0:4", "skip:1", "skip:2", "stop:0", "stop:2"})
     EXPECT_TRUE(listed(s)) << s;
@@ -71,7 +71,7 @@ TEST(TurnMistake, TheListHoldsEveryMistakeThatChangesSomething) {
   // the last move is stopping before it).
   for (const char* s : {"reverse:4", "reverse:2", "confuse:2:3", "swap:2:3", "skip:3", "stop:3"})
     EXPECT_FALSE(listed(s)) << s;
-  EXPECT_EQ(specs.front(), "reverse:1");
+  EXPECT_EQ(names.front(), "reverse:1");
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ int simulate(const options& o, const sim_options& so) {
     std::cout << moves_text(*moves) << '\n';
     const std::vector<robot_move> made = as_turned(mistake, *moves);
     if (mistake.kind != turn_kind::none)
-      std::cout << "turned with the mistake " << turn_mistake_spec(mistake) << ": " << moves_text(made) << '\n';
+      std::cout << "turned with the mistake " << turn_mistake_text(mistake) << ": " << moves_text(made) << '\n';
     apply_moves(c, made);
     std::cout << "cube after the moves:\n" << net_text(cube_letters(c, m), colour);
     if (so.rescan) {

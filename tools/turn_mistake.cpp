@@ -24,11 +24,11 @@ const kind_entry& entry_of(turn_kind k) {
   throw std::logic_error("unknown turning mistake");
 }
 
-int number(std::string_view w, std::string_view spec) {
+int number(std::string_view w, std::string_view text) {
   int v = 0;
   auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
   if (ec != std::errc() || p != w.data() + w.size() || w.empty())
-    throw std::runtime_error("not a turning mistake \"" + std::string(spec) + "\"");
+    throw std::runtime_error("not a turning mistake \"" + std::string(text) + "\"");
   return v;
 }
 
@@ -36,29 +36,29 @@ int other_way(int turn) { return turn == 2 ? 2 : -turn; }
 
 }  // namespace
 
-turn_mistake parse_turn_mistake(std::string_view spec) {
+turn_mistake parse_turn_mistake(std::string_view text) {
   std::vector<std::string_view> words;
   std::size_t pos = 0;
   while (true) {
-    const std::size_t colon = spec.find(':', pos);
-    words.push_back(spec.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos));
+    const std::size_t colon = text.find(':', pos);
+    words.push_back(text.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos));
     if (colon == std::string_view::npos) break;
     pos = colon + 1;
   }
-  const auto bad = [&] { return std::runtime_error("not a turning mistake \"" + std::string(spec) + "\""); };
+  const auto bad = [&] { return std::runtime_error("not a turning mistake \"" + std::string(text) + "\""); };
   for (const kind_entry& e : kinds) {
     if (e.name != words[0]) continue;
     turn_mistake m{e.k, 0, 0};
     if (e.k == turn_kind::half_as_quarter) {
       // The quarter turn's direction: clockwise unless ":-1" says otherwise.
       if (words.size() > 2) throw bad();
-      m.a = words.size() == 2 ? number(words[1], spec) : 1;
+      m.a = words.size() == 2 ? number(words[1], text) : 1;
       if (m.a != 1 && m.a != -1) throw bad();
       return m;
     }
     if (static_cast<int>(words.size()) != 1 + e.params) throw bad();
-    if (e.params >= 1) m.a = number(words[1], spec);
-    if (e.params >= 2) m.b = number(words[2], spec);
+    if (e.params >= 1) m.a = number(words[1], text);
+    if (e.params >= 2) m.b = number(words[2], text);
     const bool faces = e.k == turn_kind::reverse || e.k == turn_kind::confuse || e.k == turn_kind::swap;
     if (faces && (m.a < 0 || m.a > 5)) throw bad();
     if (e.params == 2 && (m.b < 0 || m.b > 5 || m.a == m.b)) throw bad();
@@ -69,7 +69,7 @@ turn_mistake parse_turn_mistake(std::string_view spec) {
   throw bad();
 }
 
-std::string turn_mistake_spec(const turn_mistake& m) {
+std::string turn_mistake_text(const turn_mistake& m) {
   const kind_entry& e = entry_of(m.kind);
   std::string s(e.name);
   if (m.kind == turn_kind::half_as_quarter) return m.a == -1 ? s + ":-1" : s;

@@ -35,9 +35,9 @@ struct turn_mistake {
 // "reverse:2", "reverse-all", "half-as-quarter" (or ":-1"), "quarter-as-half",
 // "confuse:1:3", "swap:1:3", "skip:5", "stop:7", "none". Throws
 // std::runtime_error on anything else.
-turn_mistake parse_turn_mistake(std::string_view spec);
+turn_mistake parse_turn_mistake(std::string_view text);
 // The same text back.
-std::string turn_mistake_spec(const turn_mistake& m);
+std::string turn_mistake_text(const turn_mistake& m);
 
 // The moves the robot makes when told these moves with this mistake.
 std::vector<robot_move> as_turned(const turn_mistake& m, std::span<const robot_move> told);
