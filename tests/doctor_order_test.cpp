@@ -101,16 +101,33 @@ TEST(DoctorOrder, GridReadingsRefusedAsAlikeCentres) {
 }
 
 TEST(DoctorOrder, SaysSoWhenTwoMistakesFitTheScan) {
-  // On this cube face 4 mirrored from its lower right corner and face 1
-  // mirrored from its lower left corner both undo to a cube the solver
-  // accepts: the doctor names both, the simplest first, and picks neither.
-  const doctor_report d = diagnose_made(1, "mirror:4:6");
-  ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
-  EXPECT_TRUE(d.order_ambiguous);
-  EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake("mirror:1:0")).sentence);
-  EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake("mirror:4:6")).sentence);
-  EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
-  EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+  // Swapping two opposite faces reflects the whole cube, and so does reading
+  // every face mirrored from one corner: undone, either gives a cube the
+  // solver accepts (the two differ by a turn of the whole cube), on every
+  // cube. On cube 1 alone, face 4 mirrored from its lower right corner and
+  // face 1 from its lower left one both fit. The doctor names both, the
+  // simplest first, and picks neither.
+  struct row {
+    const char* made;
+    uint64_t seed;
+    const char* first;
+    const char* second;
+  };
+  const row rows[] = {
+      {"mirror:4:6", 1, "mirror:1:0", "mirror:4:6"},      {"swap:4:5", 1, "mirror:all:2", "swap:4:5"},
+      {"swap:4:5", 2, "mirror:all:2", "swap:4:5"},        {"mirror:all:2", 3, "mirror:all:2", "swap:4:5"},
+      {"swap:0:2", 4, "mirror:all:6", "swap:0:2"},        {"mirror:all:6", 5, "mirror:all:6", "swap:0:2"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.made) + " seed " + std::to_string(r.seed));
+    const doctor_report d = diagnose_made(r.seed, r.made);
+    ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
+    EXPECT_TRUE(d.order_ambiguous);
+    EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake(r.first)).sentence);
+    EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake(r.second)).sentence);
+    EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
+    EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+  }
 }
 
 TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
