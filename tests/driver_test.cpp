@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 
 namespace {
@@ -80,6 +82,54 @@ TEST(PsLookupTest, LastCountingLineWins) {
                            "    1 root      1512 S    init\n"),
             -1);
   EXPECT_EQ(pid_of_listing(""), -1);
+}
+
+// --version and --help as the first argument print and stop the start;
+// anything else (none, "-", the flags later) starts the solver.
+TEST(InfoArgumentsTest, PrintOnlyAsTheFirstArgument) {
+  struct row {
+    std::vector<const char*> args;
+    bool printed;
+    const char* text;  // the output begins with it
+  };
+  const row rows[] = {
+      {{}, false, ""},
+      {{"-"}, false, ""},
+      {{"--version"}, true, "kq7solver 9.8.7-gabc\n"},
+      {{"--help"}, true, "kq7solver 9.8.7-gabc: the solver process"},
+      {{"--version", "-"}, true, "kq7solver 9.8.7-gabc\n"},
+      {{"-", "--version"}, false, ""},
+      {{"--versions"}, false, ""},
+      {{"-h"}, false, ""},
+  };
+  for (const row& c : rows) {
+    std::vector<char*> argv{const_cast<char*>("kq7solver")};
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    argv.push_back(nullptr);
+    char buf[4096] = {};
+    std::FILE* out = fmemopen(buf, sizeof buf - 1, "w");
+    const bool printed = print_info(static_cast<int>(argv.size()) - 1, argv.data(), "9.8.7-gabc", out);
+    std::fclose(out);
+    const std::string text = buf;
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
+    if (!c.printed) {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+// The help names the files a builder looks at and how to start the solver.
+TEST(InfoArgumentsTest, HelpNamesTheFilesAndTheStart) {
+  char arg0[] = "kq7solver", arg1[] = "--help";
+  char* argv[] = {arg0, arg1, nullptr};
+  char buf[4096] = {};
+  std::FILE* out = fmemopen(buf, sizeof buf - 1, "w");
+  ASSERT_TRUE(print_info(2, argv, "1.0.0-g0", out));
+  std::fclose(out);
+  for (const char* word : {"kq7cmd.rtf", "kq7dat.rtf", "kq7_out.rtf", "kq7_err.rtf", "./lms2012", "kq7solver.sh start"})
+    EXPECT_NE(std::string(buf).find(word), std::string::npos) << word;
 }
 
 // Uses up every file descriptor, then looks the process up.

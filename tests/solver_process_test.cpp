@@ -127,6 +127,33 @@ TEST_F(SolverProcessTest, RedirectsLogsWithoutArgument) {
   EXPECT_EQ(dir.read("err.txt"), "");
 }
 
+// --version and --help print and exit at once: no pause, no log, no ps, no
+// answer to a command waiting in the folder.
+TEST_F(SolverProcessTest, InfoArgumentsPrintAndExit) {
+  struct row {
+    const char* arg;
+    const char* out;  // regular expression for the whole output
+  };
+  const row rows[] = {
+      {"--version", "^kq7solver [0-9]+\\.[0-9]+\\.[0-9]+-[^ \n]+\n$"},
+      {"--help", "^kq7solver [0-9.]+-[^ ]+: the solver process.*kq7solver.sh start"},
+  };
+  proc.set_ps("touch ps_ran");
+  for (const row& c : rows) {
+    SCOPED_TRACE(c.arg);
+    dir.write(cmd_fname, "2\r");
+    proc.start_with({c.arg});
+    EXPECT_EQ(proc.wait_exit(5s), 0);
+    EXPECT_TRUE(testing::internal::RE::PartialMatch(dir.read("out.txt").value_or(""), c.out))
+        << dir.read("out.txt").value_or("");
+    EXPECT_EQ(dir.read("err.txt"), "");
+    EXPECT_EQ(dir.read(cmd_fname), "2\r");
+    EXPECT_FALSE(fs::exists(dir / "ps_ran"));
+    EXPECT_FALSE(fs::exists(dir / out_log_fname));
+    EXPECT_FALSE(fs::exists(dir / err_log_fname));
+  }
+}
+
 // No ps at all: no PID line, everything else as usual.
 TEST_F(SolverProcessTest, RunsWithoutPs) {
   proc.start(true, false);

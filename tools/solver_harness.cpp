@@ -94,14 +94,24 @@ pid_t solver_harness::start_dummy(const std::string& argv0) {
 }
 
 void solver_harness::start(bool with_argument, bool ps_on_path, const char* binary) {
+  std::vector<std::string> words = binary ? std::vector<std::string>{binary} : command_;
+  if (with_argument) words.push_back("-");
+  launch(words, ps_on_path, binary != nullptr);
+}
+
+void solver_harness::start_with(const std::vector<std::string>& args) {
+  std::vector<std::string> words = command_;
+  words.insert(words.end(), args.begin(), args.end());
+  launch(words, true, false);
+}
+
+void solver_harness::launch(std::vector<std::string> words, bool ps_on_path, bool by_path) {
   std::string path = (dir_ / "bin").string();
   if (ps_on_path) {
     const char* inherited = std::getenv("PATH");
     path += ':';
     path += inherited ? inherited : "/usr/bin:/bin";
   }
-  std::vector<std::string> words = binary ? std::vector<std::string>{binary} : command_;
-  if (with_argument) words.push_back("-");
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -118,7 +128,7 @@ void solver_harness::start(bool with_argument, bool ps_on_path, const char* bina
     setenv("PATH", path.c_str(), 1);
     // A test build is run by its path; the command's first word (the solver
     // or the emulator) is looked up on PATH.
-    if (binary) execv(argv[0], argv.data());
+    if (by_path) execv(argv[0], argv.data());
     else execvp(argv[0], argv.data());
     _exit(127);
   }

@@ -55,6 +55,8 @@ class solver_harness {
   // PATH is <dir>/bin, followed by the inherited PATH when ps_on_path.
   // binary: a program to run in place of the command (a test build).
   void start(bool with_argument = true, bool ps_on_path = true, const char* binary = nullptr);
+  // Starts the solver with these arguments, ps on PATH.
+  void start_with(const std::vector<std::string>& args);
 
   // The solver's process id; -1 when none is running or it has been reaped.
   pid_t pid() const { return solver_; }
@@ -71,4 +73,6 @@ class solver_harness {
   std::vector<std::string> command_;
   pid_t solver_ = -1;
   std::vector<pid_t> dummies_;
+
+  void launch(std::vector<std::string> words, bool ps_on_path, bool by_path);
 };

@@ -118,6 +118,35 @@ int find_vm_pid() {
   return pid;
 }
 
+bool print_info(int argc, char* argv[], const char* version, std::FILE* out) {
+  if (argc < 2) return false;
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::fprintf(out, "kq7solver %s\n", version);
+    return true;
+  }
+  if (std::strcmp(argv[1], "--help") != 0) return false;
+  std::fprintf(out,
+               "kq7solver %s: the solver process of the cube-solving robot.\n"
+               "\n"
+               "Runs on the robot's controller in the robot program's working folder,\n"
+               "beside the robot program (./lms2012), and serves it through two files there:\n"
+               "  %-12s commands in (2 ping, 4 or 6 solve), responses out (1, 3, 5, 7, 9)\n"
+               "  %-12s 54 colour readings in; the moves, or what was seen, out\n"
+               "Started with no argument it writes its output to %s and its errors\n"
+               "to %s there; with any other argument both stay where they were.\n"
+               "It looks the robot program up once, at its start, lowers its priority\n"
+               "while it solves, and runs until an unknown command or a file error.\n"
+               "\n"
+               "Start it with the start script beside it, which supervises it:\n"
+               "  sh kq7solver.sh start | status | stop\n"
+               "By hand: ./kq7solver & (after the robot program has started).\n"
+               "\n"
+               "  --version  print the version and exit\n"
+               "  --help     print this and exit\n",
+               version, cmd_fname, dat_fname, out_log_fname, err_log_fname);
+  return true;
+}
+
 void run_solver(int argc, char* argv[]) {
   (void)argv;
   if (argc == 1) {

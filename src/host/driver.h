@@ -26,6 +26,12 @@ int scan_ps_listing(std::FILE* listing);
 // Runs "ps" and scans its listing; -1 when ps cannot be started.
 int find_vm_pid();
 
+// "--version" or "--help" as the first argument: prints the version, or what
+// the solver is, how it is started and its files, to out and returns true;
+// the solver is not started and no file is touched. Any other argument
+// keeps its meaning (the logs stay as inherited): false.
+bool print_info(int argc, char* argv[], const char* version, std::FILE* out);
+
 // The whole program: never returns; the process ends through error() or a
 // failed assertion.
 [[noreturn]] void run_solver(int argc, char* argv[]);

@@ -1,4 +1,10 @@
 // The solver process: everything lives in kq7core; main only hands over.
-#include "host/driver.h"
+#include <cstdio>
 
-int main(int argc, char* argv[]) { run_solver(argc, argv); }
+#include "host/driver.h"
+#include "kq7_version.h"
+
+int main(int argc, char* argv[]) {
+  if (print_info(argc, argv, kq7_version, stdout)) return 0;
+  run_solver(argc, argv);
+}
