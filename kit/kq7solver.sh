@@ -45,11 +45,27 @@ alive() {
 # pid_field N: line N of the pid file (1 supervisor, 2 solver, 3 restarts).
 pid_field() { sed -n "${1}p" "$dir/kq7solver.pid" 2>/dev/null; }
 
-# vm_listed: ps lists ./lms2012 as its fifth column. The solver looks it up
-# once at its start, by its own rule; this only waits for it.
+# vm_listed: ps lists a process ./lms2012 (the first word of its COMMAND
+# column, wherever the header puts that column: the controller's busybox
+# prints PID USER VSZ STAT COMMAND, others PID USER COMMAND). The solver
+# looks the robot program up once, at its start, by its own rule; this only
+# waits for it.
 vm_listed() {
   ps 2>/dev/null | {
-    while read -r _pid _user _vsz _stat cmd _rest; do
+    set -f
+    read -r header || exit 1
+    col=0
+    n=0
+    for h in $header; do
+      n=$((n + 1))
+      case $h in COMMAND | CMD | ARGS) col=$n ;; esac
+    done
+    [ "$col" -gt 0 ] || exit 1
+    while read -r line; do
+      # shellcheck disable=SC2086
+      set -- $line
+      [ $# -ge "$col" ] || continue
+      eval "cmd=\${$col}"
       [ "$cmd" = "$vm" ] && exit 0
     done
     exit 1

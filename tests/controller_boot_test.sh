@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The package on a real 32-bit ARM Linux kernel: boots Debian's Raspberry Pi
+# kernel under qemu-system-arm (raspi0, about 50 MB of memory like the
+# controller) with an initramfs of busybox, a /bin/sh that honours PATH
+# (bash-static), a ps in the controller's five columns and the unpacked
+# package. Inside: a dummy ./lms2012, `busybox sh kq7solver.sh start`,
+# status (robot program found), a ping, a solve of a random cube (answer 3)
+# and of a covered-sensor scan (answer 7), the dummy's priority 19 during
+# the solve and 0 after, stop, poweroff. The moves are checked on the host.
+# Prints what it saw; fails on any difference.
+#
+# Usage: controller_boot_test.sh KIT_DIR CACHE_DIR BOOT_SCAN
+#   KIT_DIR    the unpacked package
+#   CACHE_DIR  downloads and unpacked Debian packages, kept between runs
+#   BOOT_SCAN  the host helper that makes the scans and checks the moves
+set -u
+kit=$(realpath "$1") cache=$2 boot_scan=$(realpath "$3")
+seed=5
+mkdir -p "$cache"
+cache=$(realpath "$cache")
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+for tool in qemu-system-arm dtc cpio dpkg-deb apt-get; do
+  command -v "$tool" >/dev/null || fail "$tool missing: run scripts/deps.sh"
+done
+
+# The Debian packages (armel): the kernel the meta package names, a static
+# busybox and a static bash. Downloaded once into the cache.
+debs=$cache/debs
+if [ ! -f "$debs/.done" ]; then
+  dpkg --print-foreign-architectures | grep -qx armel ||
+    fail "the armel architecture is not enabled: run scripts/deps.sh (dpkg --add-architecture armel)"
+  kernel_pkg=$(apt-cache depends linux-image-rpi:armel 2>/dev/null |
+    sed -n 's/^ *Depends: \(linux-image-[^:]*\).*/\1/p' | head -1)
+  [ -n "$kernel_pkg" ] || fail "linux-image-rpi:armel unknown to apt: run scripts/deps.sh (apt-get update)"
+  rm -rf "$debs"
+  mkdir -p "$debs"
+  (cd "$debs" && apt-get download -q "$kernel_pkg:armel" busybox-static:armel bash-static:armel) ||
+    fail "downloading $kernel_pkg, busybox-static and bash-static (armel) failed"
+  mkdir -p "$debs/root"
+  for d in "$debs"/*.deb; do dpkg-deb -x "$d" "$debs/root" || fail "unpacking $d"; done
+  touch "$debs/.done"
+fi
+root=$debs/root
+vmlinuz=$(ls "$root"/boot/vmlinuz-*-rpi 2>/dev/null | head -1)
+dtb=$(ls "$root"/usr/lib/linux-image-*-rpi/bcm2835-rpi-zero.dtb 2>/dev/null | head -1)
+[ -f "$vmlinuz" ] && [ -f "$dtb" ] || fail "no kernel or device tree in $root"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The emulated machine lacks the power controller's second register range
+# ("asb"), and the kernel crashes early when the tree names it: keep the
+# first range only.
+dtc -q -I dtb -O dts -o "$work/rpi0.dts" "$dtb" || fail "dtc cannot read $dtb"
+old_reg='reg = <0x7e100000 0x114 0x7e00a000 0x24>;'
+old_names='reg-names = "pm\0asb";'
+[ "$(grep -cF "$old_reg" "$work/rpi0.dts")" = 1 ] && [ "$(grep -cF "$old_names" "$work/rpi0.dts")" = 1 ] ||
+  fail "the power controller's node in $dtb is not as expected ($old_reg / $old_names): the edit does not apply"
+sed -i "s|$old_reg|reg = <0x7e100000 0x114>;|; s|reg-names = \"pm\\\\0asb\";|reg-names = \"pm\";|" "$work/rpi0.dts"
+grep -qF 'reg = <0x7e100000 0x114>;' "$work/rpi0.dts" && ! grep -qF asb "$work/rpi0.dts" ||
+  fail "the edit of the power controller's node did not take"
+dtc -q -I dts -O dtb -o "$work/rpi0.dtb" "$work/rpi0.dts" || fail "dtc cannot write the edited tree"
+
+# The initramfs.
+fs=$work/fs
+mkdir -p "$fs"/{bin,sbin,usr/local/bin,proc,sys,dev,tmp,robot}
+cp "$root/bin/busybox" "$fs/bin/busybox"
+cp "$root/bin/bash-static" "$fs/bin/sh"
+cp "$root/bin/bash-static" "$fs/robot/lms2012"  # the dummy robot program, as ./lms2012
+# Debian's busybox prints ps as PID USER COMMAND; the controller's as below.
+printf '#!/bin/sh\nexec busybox ps -o pid,user,vsz,stat,args\n' >"$fs/usr/local/bin/ps"
+chmod +x "$fs/usr/local/bin/ps"
+cp "$kit"/kq7solver "$kit"/kq7solver.sh "$kit"/README.txt "$kit"/SHA256SUMS "$fs/robot/"
+"$boot_scan" scan "$seed" none >"$fs/scan_cube" || fail "boot_scan"
+"$boot_scan" scan "$seed" dark >"$fs/scan_dark" || fail "boot_scan"
+cat >"$fs/init" <<'EOF'
+#!/bin/sh
+export PATH=/usr/local/bin:/bin:/sbin
+busybox mount -t proc proc /proc
+busybox mount -t sysfs sys /sys
+busybox mount -t devtmpfs dev /dev
+busybox --install -s /sbin
+say() { echo "KQ7 $*"; }
+nice_of() { set -- $(cat /proc/$1/stat); echo ${19}; }
+# wait_answer: up to 60 s for an odd number in the command file, into ans;
+# the highest nice of the dummy seen meanwhile into max_nice.
+wait_answer() {
+  local i a n
+  max_nice=$(nice_of "$vm")
+  for i in $(seq 600); do
+    a=$(tr -d '\r' </robot/kq7cmd.rtf)
+    case $a in *[13579]) ans=$a; return ;; esac
+    n=$(nice_of "$vm")
+    [ "$n" -gt "$max_nice" ] && max_nice=$n
+    usleep 100000
+  done
+  ans=none
+}
+say "kernel $(uname -r -m), $(grep MemTotal /proc/meminfo | tr -s ' ')"
+cd /robot
+say "checksums $(sha256sum -c SHA256SUMS 2>&1 | tr '\n' ' ')"
+say "version $(./kq7solver --version)"
+./lms2012 -c 'sleep 100000; :' &
+vm=$!
+say "vm $vm"
+busybox sh kq7solver.sh start 2>&1 | sed 's/^/KQ7 start: /'
+for i in $(seq 100); do grep -q '^Solve time' kq7_out.rtf 2>/dev/null && break; usleep 100000; done
+busybox sh kq7solver.sh status 2>&1 | sed 's/^/KQ7 status: /'
+printf '2\r' >kq7cmd.rtf
+wait_answer
+say "ping $ans"
+cp /scan_cube kq7dat.rtf
+printf '4\r' >kq7cmd.rtf
+wait_answer
+say "solve $ans"
+say "nice during $max_nice after $(nice_of $vm)"
+say "moves $(tr '\r' ' ' <kq7dat.rtf)"
+cp /scan_dark kq7dat.rtf
+printf '4\r' >kq7cmd.rtf
+wait_answer
+say "covered $ans"
+busybox sh kq7solver.sh stop 2>&1 | sed 's/^/KQ7 stop: /'
+say "after stop $(busybox sh kq7solver.sh status 2>&1 | head -1), nice $(nice_of $vm)"
+say "memory $(grep -E 'MemFree' /proc/meminfo | tr -s ' ')"
+say "done"
+poweroff -f
+EOF
+chmod +x "$fs/init"
+(cd "$fs" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initrd.gz" || fail "cpio"
+
+# raspi0 has 512 MB and the initramfs sits at 128 MB: the mem= split leaves
+# about 50 MB, like the controller.
+t0=$(date +%s%N)
+timeout 240 qemu-system-arm -M raspi0 -kernel "$vmlinuz" -dtb "$work/rpi0.dtb" -initrd "$work/initrd.gz" \
+  -append "console=ttyAMA0 rdinit=/init panic=-1 mem=48M@0 mem=16M@0x08000000 cma=4M" \
+  -display none -serial "file:$work/serial.log" -monitor none -no-reboot
+rc=$?
+t1=$(date +%s%N)
+tr -d '\r' <"$work/serial.log" | grep '^KQ7 ' >"$work/seen"
+echo "qemu-system-arm ended with status $rc after $(((t1 - t0) / 1000000000)).$((((t1 - t0) / 100000000) % 10)) s; the guest saw:"
+cat "$work/seen"
+
+status=0
+expect() {  # expect PATTERN WHAT
+  grep -qE "$1" "$work/seen" || { echo "FAIL: $2"; status=1; }
+}
+[ "$rc" = 0 ] || { echo "FAIL: qemu status $rc (124: timed out)"; tail -n 30 "$work/serial.log"; status=1; }
+vm=$(sed -n 's/^KQ7 vm \([0-9]*\)$/\1/p' "$work/seen")
+version=$(sed -n 's/^kq7solver \([^ ]*\) for.*/\1/p' "$kit/README.txt")
+expect "^KQ7 kernel [^ ]+ armv6l" "not an ARM kernel"
+expect "^KQ7 checksums kq7solver: OK kq7solver.sh: OK README.txt: OK $" "checksums"
+expect "^KQ7 version kq7solver $version$" "version"
+expect "^KQ7 start: kq7solver: started in /robot" "start"
+expect "^KQ7 status: kq7solver: running in /robot" "status running"
+expect "^KQ7 status: robot program: found, pid $vm$" "status: robot program found"
+expect "^KQ7 ping 1$" "ping"
+expect "^KQ7 solve 3$" "solve"
+expect "^KQ7 nice during 19 after 0$" "priority 19 during the solve, 0 after"
+expect "^KQ7 covered 7$" "covered sensor"
+expect "^KQ7 stop: kq7solver: stopped" "stop"
+expect "^KQ7 after stop kq7solver: not running in /robot, nice 0$" "not running after stop"
+expect "^KQ7 done$" "the guest did not finish"
+sed -n 's/^KQ7 moves //p' "$work/seen" | tr ' ' '\r' >"$work/moves"
+echo -n "moves on the host: "
+"$boot_scan" check "$seed" "$work/moves" || { echo "FAIL: the answered moves do not solve the cube"; status=1; }
+[ $status -eq 0 ] && echo "ok: the package runs on an ARM kernel"
+exit $status
