@@ -111,8 +111,12 @@ case $case_name in
     expect_status "^kq7solver: running in $kit, solver pid $(field 2) \(supervisor pid $(field 1)\)$" \
       "^robot program: found, pid $vm$" "^restarts: 0$"
     [ "$(readlink "/proc/$(field 2)/fd/0")" = /dev/null ] || fail "solver's standard input is not /dev/null"
-    ign=$(sed -n 's/^SigIgn:\t//p' "/proc/$(field 2)/status")
-    (( (16#$ign >> 0) & 1 )) || fail "hang-up not ignored by the solver (SigIgn $ign)"
+    # The emulator catches every signal for its guest, so its own mask says
+    # nothing; the hangup case shows the behaviour there.
+    if [ ${#emulator[@]} -eq 0 ]; then
+      ign=$(sed -n 's/^SigIgn:\t//p' "/proc/$(field 2)/status")
+      (( 16#$ign & 1 )) || fail "hang-up not ignored by the solver (SigIgn $ign)"
+    fi
     # An odd command is left alone.
     sh_run stop >/dev/null
     printf '3\r' >"$kit/kq7cmd.rtf"
@@ -171,7 +175,7 @@ case $case_name in
   restart-limit)
     # At most KQ7_RESTARTS restarts within KQ7_RESTART_WINDOW seconds: the
     # next waits for the window.
-    export KQ7_RESTARTS=2 KQ7_RESTART_WINDOW=20
+    export KQ7_RESTARTS=2 KQ7_RESTART_WINDOW=10
     started
     for k in 1 2; do
       spid=$(field 2)
@@ -181,11 +185,11 @@ case $case_name in
     spid=$(field 2)
     t0=$(date +%s)
     kill -KILL "$spid"
-    wait_for 'restarts within 20 s: waiting' "$kit/kq7solver.log" || fail "no word of the wait: $(cat "$kit/kq7solver.log")"
+    wait_for 'restarts within 10 s: waiting' "$kit/kq7solver.log" || fail "no word of the wait: $(cat "$kit/kq7solver.log")"
     sleep 2
     running "$(field 2)" && [ "$(field 2)" != "$spid" ] && fail "restarted at once"
     wait_pid_change "$spid" || fail "no restart after the wait"
-    [ $(($(date +%s) - t0)) -ge 10 ] || fail "the third restart came within $(($(date +%s) - t0)) s"
+    [ $(($(date +%s) - t0)) -ge 5 ] || fail "the third restart came within $(($(date +%s) - t0)) s"
     expect_status "^restarts: 3$"
     ;;
 
