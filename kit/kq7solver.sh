@@ -166,6 +166,11 @@ start() {
     echo "kq7solver: already running in $dir (supervisor pid $(pid_field 1), solver pid $(pid_field 2))" >&2
     exit 1
   fi
+  # A solver whose supervisor was killed still answers the command file.
+  if alive "$(pid_field 2)"; then
+    echo "kq7solver: a solver of an earlier start still runs in $dir (pid $(pid_field 2)), unsupervised: stop it first" >&2
+    exit 1
+  fi
   rm -f kq7solver.pid
   # Created only if absent: of two starts at once, one goes on.
   if ! (set -C && echo "$$" >kq7solver.pid) 2>/dev/null; then
@@ -212,12 +217,24 @@ start() {
 
 stop() {
   sup=$(pid_field 1)
+  spid=$(pid_field 2)
   if ! alive "$sup"; then
-    echo "kq7solver: not running in $dir"
+    if alive "$spid"; then
+      # Its supervisor is gone: TERM restores the priority all the same.
+      kill -TERM "$spid"
+      i=0
+      while alive "$spid" && [ "$i" -lt 150 ]; do
+        nap
+        i=$((i + 1))
+      done
+      note "unsupervised solver $spid stopped by kq7solver.sh stop"
+      echo "kq7solver: stopped the unsupervised solver (pid $spid)"
+    else
+      echo "kq7solver: not running in $dir"
+    fi
     rm -f kq7solver.pid
     return 0
   fi
-  spid=$(pid_field 2)
   # The supervisor passes TERM on to the solver, which restores the robot
   # program's priority on its way out.
   kill -TERM "$sup"

@@ -132,8 +132,15 @@ case $case_name in
     grep -q "already running" "$w/second.out" || fail "no reason given: $(cat "$w/second.out")"
     [ "$(field 1) $(field 2)" = "$sup $spid" ] || fail "the pid file changed"
     running "$spid" || fail "the first solver is gone"
+    # With its supervisor killed, the solver still blocks a start; stop ends it.
+    kill -KILL "$sup"
+    for _ in $(seq 50); do running "$sup" || break; sleep 0.1; done
+    if sh_run start --now >"$w/orphan.out" 2>&1; then fail "a start beside an unsupervised solver succeeded"; fi
+    grep -q "still runs" "$w/orphan.out" || fail "no reason given: $(cat "$w/orphan.out")"
+    sh_run stop >"$w/stop.out" 2>&1
+    grep -q "stopped the unsupervised solver" "$w/stop.out" || fail "stop: $(cat "$w/stop.out")"
+    running "$spid" && fail "the unsupervised solver still runs after stop"
     # A pid file left by a run long gone does not block a start.
-    sh_run stop >/dev/null
     printf '%s\n%s\n0\n' "$vm" "$vm" >"$kit/kq7solver.pid"  # a live process, but not ours
     sh_run start --now >"$w/third.out" 2>&1 || fail "a stale pid file blocked the start: $(cat "$w/third.out")"
     ;;
