@@ -180,11 +180,20 @@ TEST_F(Kq7robotReasonTest, EverySevenAndFiveOfTheSimulatorsFaults) {
 TEST_F(Kq7robotReasonTest, ScanMistakesAreMadeAndNamed) {
   struct row {
     const char* mistake;
-    const char* reason;
+    const char* reason;  // what follows "reason (the solver's log): "
+    const char* also;    // later in the line
   };
   const row rows[] = {
-      {"rotate:2:1", "face 2 was read a quarter turn late: its first reading is the sticker at position 2"},
-      {"swap:1:3", "faces 1 and 3 were read in each other's place"},
+      {"rotate:2:1",
+       "the robot program stores the readings in the wrong order: face 2 was read a quarter turn late: its first "
+       "reading is the sticker at position 2",
+       ""},
+      {"swap:1:3", "the robot program stores the readings in the wrong order: faces 1 and 3 were read in each "
+                   "other's place",
+       ""},
+      // Two orders fit every such scan: the one line names both.
+      {"swap:4:5", "2 mistakes in the order of the readings each explain the scan, and it cannot tell them apart",
+       "simplest first: 1. every face was read mirrored: each face's ring ran counter-clockwise from position 2"},
   };
   proc.set_ps("exit 0");
   proc.start(false);
@@ -194,10 +203,11 @@ TEST_F(Kq7robotReasonTest, ScanMistakesAreMadeAndNamed) {
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(r.output.find(std::string(", scan mistake ") + c.mistake + "):"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("-> response 7:"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("reason (the solver's log): the robot program stores the readings in the wrong order: " +
-                            std::string(c.reason)),
-              std::string::npos)
-        << r.output;
+    const std::size_t at = r.output.find("\nreason (the solver's log): ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string line = r.output.substr(at + 1, r.output.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.find(c.reason), std::string("reason (the solver's log): ").size()) << line;
+    EXPECT_NE(line.find(c.also), std::string::npos) << line;
   }
   const run_result bad = run_robot(dir, "sim --seed 3 --scan-mistake rotate:9:1");
   EXPECT_EQ(bad.status, 64);

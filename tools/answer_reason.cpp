@@ -19,7 +19,12 @@ std::optional<std::string> log_text(const fs::path& dir) {
 }
 
 answer_reason from_report(const doctor_report& d, const char* source) {
-  return {d.refusal, d.findings.empty() ? std::string() : d.findings.front(), source};
+  std::string finding = d.findings.empty() ? std::string() : d.findings.front();
+  // Reading orders the scan cannot tell apart: the numbered findings after
+  // the first name them, and one line names them all.
+  for (std::size_t i = 1; d.order_ambiguous && i <= d.order.size() && i < d.findings.size(); ++i)
+    finding += (i == 1 ? ": " : "; ") + d.findings[i];
+  return {d.refusal, finding, source};
 }
 
 }  // namespace
