@@ -17,8 +17,8 @@ fail() {
 }
 
 rm -f "$build"/kq7solver-*-armv5te.tar.gz
-# The build has laid the package out (build/arm/kit); cpack packs it, as the
-# package target does after it has checked the whole build.
+# The build has laid the package out (build/arm/kit/files); cpack packs it,
+# as the package target does after it has checked the whole build.
 if ! (cd "$build" && cpack --config CPackConfig.cmake) >"$build/package.log" 2>&1; then
   cat "$build/package.log"
   echo "FAIL: cpack failed"
@@ -43,6 +43,7 @@ busybox sh -n "$unpack/kq7solver.sh" || fail "kq7solver.sh is not valid sh for b
 
 told=$("$@" "$unpack/kq7solver" --version)
 [ "$told" = "kq7solver $version" ] || fail "kq7solver --version says '$told', the package $version"
+# Its properties (it has just run under the emulator).
 bash "$here/controller_binary_test.sh" "$unpack/kq7solver" || fail "the packaged solver does not fit the controller"
 
 [ $status -eq 0 ] && echo "ok: $(basename "$pkg") in $unpack"
