@@ -198,6 +198,23 @@ case $case_name in
     wait_pid_change "$spid" || fail "no restart after the wait"
     [ $(($(date +%s) - t0)) -ge 5 ] || fail "the third restart came within $(($(date +%s) - t0)) s"
     expect_status "^restarts: 3$"
+    # stop ends a supervisor that waits for the window at once. (The first
+    # two restarts have left the window by now: one more restart, then the
+    # wait.)
+    spid=$(field 2)
+    kill -KILL "$spid"
+    wait_pid_change "$spid" || fail "no restart 4"
+    kill -KILL "$(field 2)"
+    for _ in $(seq 100); do
+      [ "$(grep -c 'restarts within 10 s: waiting' "$kit/kq7solver.log")" -ge 2 ] && break
+      sleep 0.1
+    done
+    [ "$(grep -c 'restarts within 10 s: waiting' "$kit/kq7solver.log")" -ge 2 ] || fail "no second wait"
+    t0=$(date +%s)
+    sh_run stop >/dev/null
+    [ $(($(date +%s) - t0)) -le 3 ] || fail "stop took $(($(date +%s) - t0)) s"
+    grep -q "supervision stopped by kq7solver.sh stop" "$kit/kq7solver.log" || fail "no note of the stop"
+    running "$(field 1)" && fail "the supervisor still runs"
     ;;
 
   unknown-command)
