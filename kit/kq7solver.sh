@@ -102,6 +102,8 @@ supervise() {
     # shellcheck disable=SC2086
     $solver_cmd </dev/null &
     spid=$!
+    # A stop that came before spid was known.
+    [ -n "$stopping" ] && kill -TERM "$spid" 2>/dev/null
     printf '%s\n%s\n%s\n' "$self" "$spid" "$restarts" >kq7solver.pid.new && mv kq7solver.pid.new kq7solver.pid
     note "solver started, pid $spid"
     # wait returns early when a trapped signal arrives; the solver is then
