@@ -88,7 +88,10 @@ wait_pid_change() {
 expect_status() {
   local out p
   out=$(sh_run status)
-  for p in "$@"; do grep -qE "$p" <<<"$out" || fail "status lacks /$p/: $out"; done
+  for p in "$@"; do
+    grep -qE "$p" <<<"$out" ||
+      fail "status lacks /$p/: $(tr '\n' '|' <<<"$out"); kq7_out.rtf: $(head -n 4 "$kit/kq7_out.rtf" | tr '\n' '|'); kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
+  done
 }
 
 started() {
