@@ -217,18 +217,23 @@ start() {
   echo "kq7solver: started in $dir (supervisor pid $sup, solver pid $(pid_field 2)); check with: $0 status"
 }
 
+# term_and_wait PID: TERM to PID, then up to 15 s for it to end.
+term_and_wait() {
+  kill -TERM "$1"
+  i=0
+  while alive "$1" && [ "$i" -lt 150 ]; do
+    nap
+    i=$((i + 1))
+  done
+}
+
 stop() {
   sup=$(pid_field 1)
   spid=$(pid_field 2)
   if ! alive "$sup"; then
     if alive "$spid"; then
       # Its supervisor is gone: TERM restores the priority all the same.
-      kill -TERM "$spid"
-      i=0
-      while alive "$spid" && [ "$i" -lt 150 ]; do
-        nap
-        i=$((i + 1))
-      done
+      term_and_wait "$spid"
       note "unsupervised solver $spid stopped by kq7solver.sh stop"
       echo "kq7solver: stopped the unsupervised solver (pid $spid)"
     else
@@ -239,12 +244,7 @@ stop() {
   fi
   # The supervisor passes TERM on to the solver, which restores the robot
   # program's priority on its way out.
-  kill -TERM "$sup"
-  i=0
-  while alive "$sup" && [ "$i" -lt 150 ]; do
-    nap
-    i=$((i + 1))
-  done
+  term_and_wait "$sup"
   if alive "$sup"; then
     echo "kq7solver: supervisor $sup did not stop within 15 s; killing it and the solver" >&2
     kill -KILL "$sup" 2>/dev/null

@@ -22,14 +22,16 @@ void record() {
   answer_replay& r = *state.out;
   r.shortest_seen = b.mv_n;
   if (b.mv_n != state.length) return;
-  std::vector<robot_move> m;
-  for (int i = 0; i < b.mv_n; ++i) m.push_back({b.mv_f[i], b.mv_r[i]});
-  if (!r.answers.empty() && r.answers.back().size() == m.size()) {
+  // The clock is read after every step: the kept result is compared in place
+  // and copied only when it is new.
+  if (!r.answers.empty() && static_cast<int>(r.answers.back().size()) == b.mv_n) {
+    const std::vector<robot_move>& last = r.answers.back();
     bool same = true;
-    for (std::size_t i = 0; i < m.size() && same; ++i)
-      same = m[i].face == r.answers.back()[i].face && m[i].turn == r.answers.back()[i].turn;
+    for (int i = 0; i < b.mv_n && same; ++i) same = last[i].face == b.mv_f[i] && last[i].turn == b.mv_r[i];
     if (same) return;
   }
+  std::vector<robot_move> m;
+  for (int i = 0; i < b.mv_n; ++i) m.push_back({b.mv_f[i], b.mv_r[i]});
   if (r.answers.empty()) r.first_kept_step = r.steps;
   r.answers.push_back(std::move(m));
 }

@@ -47,10 +47,6 @@ void redirect_log(int fd, const char* fname, const char* stream_name) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // Skips white space, then one word (a run of other characters, as "%s"
 // takes it). False when the line ends first.
 bool skip_word(text_source& s, const char** word = nullptr, std::size_t* len = nullptr) {
@@ -139,7 +135,8 @@ bool print_info(int argc, char* argv[], const char* version, std::FILE* out) {
                "\n"
                "Start it with the start script beside it, which supervises it:\n"
                "  sh kq7solver.sh start | status | stop\n"
-               "By hand: ./kq7solver & (after the robot program has started).\n"
+               "By hand: nohup ./kq7solver </dev/null & (after the robot program has\n"
+               "started; without nohup it ends when the shell that started it hangs up).\n"
                "\n"
                "  --version  print the version and exit\n"
                "  --help     print this and exit\n",
