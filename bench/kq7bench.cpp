@@ -5,7 +5,7 @@
 #include <random>
 
 #include "cube/cube.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "search_workload.h"
 
 namespace {

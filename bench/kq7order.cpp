@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "doctor_order.h"
-#include "robot_sim.h"
-#include "scan_doctor.h"
-#include "scan_mistake.h"
-#include "sensor_model.h"
+#include "doctor/doctor_order.h"
+#include "sim/robot_sim.h"
+#include "doctor/scan_doctor.h"
+#include "sim/scan_mistake.h"
+#include "sim/sensor_model.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "cube/cube.h"
 #include "cube/search_hooks.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "search_workload.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "cube/cube.h"
 #include "host/classify_scan.h"
 #include "solver/mtab.h"
-#include "random_cube.h"
-#include "sensor_model.h"
+#include "sim/random_cube.h"
+#include "sim/sensor_model.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "cube/cube.h"
 #include "host/classify_scan.h"
 #include "host/solve_request.h"
-#include "random_cube.h"
-#include "robot_link.h"
-#include "robot_sim.h"
-#include "sensor_model.h"
+#include "sim/random_cube.h"
+#include "link/robot_link.h"
+#include "sim/robot_sim.h"
+#include "sim/sensor_model.h"
 #include "solver/mtab.h"
-#include "solver_harness.h"
+#include "link/solver_harness.h"
 
 namespace fs = std::filesystem;
 using clk = std::chrono::steady_clock;

@@ -5,9 +5,9 @@
 
 #include "cube/cube_map.h"
 #include "cube/search_hooks.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/mtab.h"
-#include "stage_solve_ref.h"
+#include "reference/stage_solve_ref.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "answer_replay.h"
+#include "doctor/turning/answer_replay.h"
 #include "cube/search_hooks.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/mtab.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "robot_link.h"
-#include "robot_sim.h"
-#include "sensor_model.h"
+#include "link/robot_link.h"
+#include "sim/robot_sim.h"
+#include "sim/sensor_model.h"
 
 int main(int argc, char* argv[]) {
   const std::string what = argc == 4 ? argv[1] : "";

@@ -13,8 +13,8 @@
 #include "colour/colour_metrics.h"
 #include "colour/scan_data.h"
 #include "cube/cube.h"
-#include "random_cube.h"
-#include "sensor_model.h"
+#include "sim/random_cube.h"
+#include "sim/sensor_model.h"
 
 namespace {
 

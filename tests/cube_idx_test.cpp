@@ -10,7 +10,7 @@
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "death_case.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/cube_idx.h"
 #include "solver/solve_map.h"
 

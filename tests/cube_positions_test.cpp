@@ -9,7 +9,7 @@
 #include "cube/cube.h"
 #include "cube/cube_map.h"
 #include "cube_testing.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/mtab.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "cube/cube_map.h"
 #include "cube/search_hooks.h"
 #include "death_case.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/mtab.h"
 #include "solver/solve_map.h"
 

@@ -12,11 +12,11 @@
 #include "cube/cube_map.h"
 #include "cube/remap.h"
 #include "death_case.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/cube_idx.h"
 #include "solver/mtab.h"
 #include "solver/solve_map.h"
-#include "stage_solve_ref.h"
+#include "reference/stage_solve_ref.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // order of the readings is named, with its faces, on several cubes, from the
 // data file and from the real solver's log; a clean scan, and a cube that is
 // itself wrong, draw no finding on the program.
-#include "doctor_order.h"
+#include "doctor/doctor_order.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "host/host_link.h"
-#include "robot_link.h"
-#include "robot_sim.h"
-#include "scan_doctor.h"
-#include "scan_mistake.h"
+#include "link/robot_link.h"
+#include "sim/robot_sim.h"
+#include "doctor/scan_doctor.h"
+#include "sim/scan_mistake.h"
 #include "scratch_dir.h"
-#include "sensor_model.h"
-#include "solver_harness.h"
+#include "sim/sensor_model.h"
+#include "link/solver_harness.h"
 
 using namespace std::chrono_literals;
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "doctor_turning.h"
+#include "doctor/turning/doctor_turning.h"
 #include "host/solve_request.h"
-#include "random_cube.h"
-#include "robot_link.h"
-#include "robot_sim.h"
-#include "scan_doctor.h"
+#include "sim/random_cube.h"
+#include "link/robot_link.h"
+#include "sim/robot_sim.h"
+#include "doctor/scan_doctor.h"
 #include "scratch_dir.h"
-#include "sensor_model.h"
-#include "solver_harness.h"
+#include "sim/sensor_model.h"
+#include "link/solver_harness.h"
 
 using namespace std::chrono_literals;
 

@@ -1,6 +1,6 @@
 // Nets for people: the layout the solver's log uses, letters taken from the
 // centres a scan-error dump names.
-#include "net_print.h"
+#include "link/net_print.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "cube/cube.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The robot side of the file protocol: reading numbers back from the files
 // and telling a move list from a scan-error dump.
-#include "robot_link.h"
+#include "link/robot_link.h"
 
 #include <gtest/gtest.h>
 

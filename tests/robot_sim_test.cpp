@@ -9,9 +9,9 @@
 #include <string>
 
 #include "cube/cube.h"
-#include "cube_orientation.h"
-#include "random_cube.h"
-#include "robot_sim.h"
+#include "sim/cube_orientation.h"
+#include "sim/random_cube.h"
+#include "sim/robot_sim.h"
 #include "solver/mtab.h"
 
 namespace {

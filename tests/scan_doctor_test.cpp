@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "host/solve_request.h"
-#include "random_cube.h"
-#include "robot_sim.h"
-#include "scan_mistake.h"
-#include "scan_doctor.h"
+#include "sim/random_cube.h"
+#include "sim/robot_sim.h"
+#include "sim/scan_mistake.h"
+#include "doctor/scan_doctor.h"
 #include "scratch_dir.h"
-#include "sensor_model.h"
+#include "sim/sensor_model.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Mistakes in the reading order: where each stored reading comes from, in
 // the positions of docs/protocol.md, written out by hand; the option text.
-#include "scan_mistake.h"
+#include "sim/scan_mistake.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "colour/scan_data.h"
 #include "cube/cube.h"
-#include "sensor_model.h"
+#include "sim/sensor_model.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <random>
 
-#include "random_cube.h"
-#include "robot_sim.h"
-#include "sensor_model.h"
+#include "sim/random_cube.h"
+#include "sim/robot_sim.h"
+#include "sim/sensor_model.h"
 #include "solver_process.h"
 
 namespace {

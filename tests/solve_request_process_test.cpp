@@ -1,6 +1,6 @@
 // Solve requests end to end: the real kq7solver binary in a scratch directory
 // beside a dummy ./lms2012, served through its files with virtual cubes of the
-// robot simulator (tools/robot_sim.h). Each test starts one solver (1 s
+// robot simulator (tools/sim/robot_sim.h). Each test starts one solver (1 s
 // start-up pause) and runs a whole sequence of requests through it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "host/host_link.h"
-#include "random_cube.h"
-#include "robot_link.h"
-#include "robot_sim.h"
+#include "sim/random_cube.h"
+#include "link/robot_link.h"
+#include "sim/robot_sim.h"
 #include "scratch_dir.h"
-#include "sensor_model.h"
-#include "solver_harness.h"
+#include "sim/sensor_model.h"
+#include "link/solver_harness.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

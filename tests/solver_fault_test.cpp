@@ -8,8 +8,8 @@
 #include <functional>
 #include <random>
 
-#include "robot_sim.h"
-#include "sensor_model.h"
+#include "sim/robot_sim.h"
+#include "sim/sensor_model.h"
 #include "solver_process.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "host/host_link.h"
-#include "robot_link.h"
+#include "link/robot_link.h"
 #include "scratch_dir.h"
-#include "solver_harness.h"
+#include "link/solver_harness.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "death_case.h"
-#include "random_cube.h"
-#include "robot_sim.h"
-#include "turn_check.h"
+#include "sim/random_cube.h"
+#include "sim/robot_sim.h"
+#include "doctor/turning/turn_check.h"
 
 namespace {
 

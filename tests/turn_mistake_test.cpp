@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "robot_sim.h"
-#include "turn_mistake.h"
+#include "sim/robot_sim.h"
+#include "sim/turn_mistake.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "cube/cube_map.h"
 #include "cube/remap.h"
 #include "fuzz_scratch.h"
-#include "random_cube.h"
+#include "sim/random_cube.h"
 #include "solver/mtab.h"
-#include "stage_solve_ref.h"
+#include "reference/stage_solve_ref.h"
 
 namespace {
 

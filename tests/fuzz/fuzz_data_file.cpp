@@ -24,7 +24,7 @@
 #include "host/classify_scan.h"
 #include "host/host_link.h"
 #include "host/solve_request.h"
-#include "robot_link.h"
+#include "link/robot_link.h"
 
 namespace {
 

@@ -1,0 +1,152 @@
+#include "doctor/doctor_input.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "colour/scan_data.h"
+#include "host/host_link.h"
+
+namespace {
+
+// Nine "[r,g,b]" triples of a "Face: f" line into the facelets of face f.
+void parse_face_line(const std::string& line, int* r, int* g, int* b) {
+  int f = -1;
+  if (std::sscanf(line.c_str(), "Face: %d", &f) != 1 || f < 0 || f > 5)
+    throw std::runtime_error("unreadable log line \"" + line + "\"");
+  std::size_t pos = line.find('[');
+  for (int k = 0; k < 9; ++k) {
+    int rv, gv, bv;
+    if (pos == std::string::npos || std::sscanf(line.c_str() + pos, "[%d,%d,%d]", &rv, &gv, &bv) != 3)
+      throw std::runtime_error("log line with fewer than nine readings: \"" + line + "\"");
+    r[9 * f + k] = rv;
+    g[9 * f + k] = gv;
+    b[9 * f + k] = bv;
+    pos = line.find('[', pos + 1);
+  }
+}
+
+}  // namespace
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string line(text.substr(pos, nl - pos));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    pos = nl + 1;
+  }
+  return out;
+}
+
+bool looks_like_log(std::string_view text) {
+  return starts_with(text, "Face: ") || text.find("\nFace: ") != std::string_view::npos ||
+         starts_with(text, "Twistrobo");
+}
+
+std::vector<std::vector<std::string>> log_requests(std::string_view text) {
+  std::vector<std::vector<std::string>> out;
+  std::string prev;
+  for (const std::string& line : split_lines(text)) {
+    // A request begins with the reading lines of face 0, unless they follow
+    // those of face 5 (the raw block after the balanced one) or the line that
+    // announces the redone attempt.
+    if (starts_with(line, "Face: 0 ") && !starts_with(prev, "Face: 5 ") && !starts_with(prev, "Valid pieces:"))
+      out.emplace_back();
+    if (!out.empty()) out.back().push_back(line);
+    prev = line;
+  }
+  return out;
+}
+
+doctor_scan scan_from_log(std::string_view text, int request, const std::string& name) {
+  const auto reqs = log_requests(text);
+  if (reqs.empty()) throw std::runtime_error(name + ": the log holds no solve request");
+  const int count = static_cast<int>(reqs.size());
+  if (request < 0 || request > count)
+    throw std::runtime_error(name + ": the log holds " + std::to_string(count) + " requests, not " +
+                             std::to_string(request));
+  const int n = request == 0 ? count : request;
+  const std::vector<std::string>& lines = reqs[n - 1];
+
+  doctor_scan s;
+  s.source = name + ", request " + std::to_string(n) + " of " + std::to_string(count);
+  s.from_log = true;
+  s.log_lines = lines;
+  // The first block holds the white-balanced values, a second one right after
+  // it the raw readings (the attempts went on to the raw metrics).
+  int face_lines = 0;
+  while (face_lines < static_cast<int>(lines.size()) && starts_with(lines[face_lines], "Face: ")) ++face_lines;
+  if (face_lines != 6 && face_lines != 12)
+    throw std::runtime_error(s.source + ": expected six or twelve reading lines, found " + std::to_string(face_lines));
+  s.balanced_only = face_lines == 6;
+  for (int k = face_lines - 6; k < face_lines; ++k) parse_face_line(lines[k], s.r, s.g, s.b);
+  for (const std::string& l : lines) {
+    int v = 0;
+    if (std::sscanf(l.c_str(), "Scan incomplete: %d of 162", &v) == 1) s.n_read = v;
+    if (std::sscanf(l.c_str(), "Scan out of range: facelet %d", &v) == 1) s.bad_facelet = v;
+    int w = 0;
+    if (std::sscanf(l.c_str(), "Scan ambiguous: centres %d and %d", &v, &w) == 2)
+      s.logged_alike_f1 = v, s.logged_alike_f2 = w;
+    if (l == "Solved") s.logged_response = 3;
+    if (l == "Cube error?") s.logged_response = 5;
+    if (l == "Scan error?") s.logged_response = 7;
+  }
+  return s;
+}
+
+doctor_scan scan_from_data(std::string_view text, const std::string& name) {
+  doctor_scan s;
+  s.source = name + " (data file)";
+  // A trailing line end changes nothing for the reader and keeps the
+  // memory stream non-empty.
+  std::string buf(text);
+  buf.push_back('\n');
+  std::FILE* f = fmemopen(buf.data(), buf.size(), "r");
+  if (!f) throw std::runtime_error("cannot read " + name);
+  const rgb_scan rs = read_rgb_stream(f);
+  std::fclose(f);
+  for (int i = 0; i < n_facelets; ++i) s.r[i] = r[i], s.g[i] = g[i], s.b[i] = b[i];
+  s.n_read = rs.n_read;
+  s.bad_facelet = rs.bad_facelet;
+
+  // The words as written, for naming an out-of-range number and the text
+  // where the reading stopped.
+  std::size_t pos = 0;
+  int count = 0;
+  while (count < rs.n_read) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    std::size_t end = pos;
+    if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    if (rs.bad_facelet >= 0 && count / 3 == rs.bad_facelet && s.bad_value.empty()) {
+      const std::string word(text.substr(pos, end - pos));
+      const long long v = std::atoll(word.c_str());
+      if (word.size() > 10 || v < 0 || v > max_reading) s.bad_value = word;
+    }
+    pos = end;
+    ++count;
+  }
+  while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+  if (rs.n_read < 162 && pos < text.size()) s.stop_text = std::string(text.substr(pos, 12));
+  return s;
+}
+
+doctor_scan read_doctor_input(const std::filesystem::path& file, int request) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + file.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  if (looks_like_log(text)) return scan_from_log(text, request, file.filename().string());
+  if (request != 0) throw std::runtime_error(file.string() + " is a data file, not a log: it holds one scan only");
+  return scan_from_data(text, file.filename().string());
+}

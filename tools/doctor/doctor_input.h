@@ -1,0 +1,31 @@
+#pragma once
+// The doctor's first step: one scan from the solver's log or from a copy of
+// the data file, read as the solver read it.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doctor/doctor_report.h"
+
+// A solver log holds "Face: " reading lines; anything else is a data file.
+bool looks_like_log(std::string_view text);
+
+// The requests of a log, each as its lines; request 1 is the first.
+std::vector<std::vector<std::string>> log_requests(std::string_view text);
+
+// Scan of request n (1-based; 0: the last) of a solver log. Throws
+// std::runtime_error when the log holds no such request.
+doctor_scan scan_from_log(std::string_view text, int request, const std::string& name);
+
+// Scan of a data file, read as the solver reads one.
+doctor_scan scan_from_data(std::string_view text, const std::string& name);
+
+// Either of the two, told apart by content. Throws when the file cannot be read.
+doctor_scan read_doctor_input(const std::filesystem::path& file, int request);
+
+// The lines of a text, without their line ends ("\n" or "\r\n").
+std::vector<std::string> split_lines(std::string_view text);
+
+bool starts_with(std::string_view s, std::string_view prefix);

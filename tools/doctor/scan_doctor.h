@@ -1,0 +1,31 @@
+#pragma once
+// The scan doctor: replays one scan through the solver's own classification
+// (the same functions a solve request runs) and explains the result to a
+// robot builder: the outcome, the brightness, the decisions that nearly went
+// the other way, impossible or unsolvable pieces, mistakes of the robot
+// program in the order of its readings, and what a scan error means for the
+// robot program.
+//
+// A pipeline, one file per step: read the input (doctor_input.h), replay
+// (doctor_replay.h), rank the decisions (doctor_splits.h), the pieces
+// (doctor_pieces.h), the reading order (doctor_order.h), the findings
+// (doctor_findings.h); then the text (doctor_text.cpp) and the picture
+// (doctor_svg.cpp), which decide nothing themselves.
+
+#include <string>
+
+#include "doctor/doctor_input.h"
+#include "doctor/doctor_report.h"
+#include "doctor/doctor_words.h"
+
+// Replays the classification of the scan and explains it.
+doctor_report diagnose(const doctor_scan& s);
+
+// The report for a terminal (colour: ANSI escapes) or a plain file.
+std::string report_text(const doctor_report& d, bool colour);
+// Its turning section (doctor_turning.h), empty when no check applies.
+std::string turning_text(const doctor_report& d, bool colour);
+
+// One self-contained SVG picture: the net in the classified colours with the
+// raw readings, and the hue/saturation plot of the 54 facelets.
+std::string report_svg(const doctor_report& d);

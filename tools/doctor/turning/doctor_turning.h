@@ -1,0 +1,46 @@
+#pragma once
+// The doctor's turning check. A robot that scans the cube again after making
+// an answer's moves (a check scan) leaves two requests in the log: one
+// answered 3 and the next. When the later cube is not what the moves leave,
+// the answer is recovered (replayed, or read from a data file copied after
+// it) and the robot's turning mistakes are tried against the later cube.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doctor/turning/answer_replay.h"
+#include "link/net_print.h"
+#include "link/robot_link.h"
+#include "doctor/scan_doctor.h"
+#include "doctor/turning/turn_check.h"
+
+struct doctor_turning {
+  bool applies = false;     // the request before was answered with moves that solve its cube
+  int earlier_request = 0;  // 1-based
+  int moves = 0;            // the logged move count
+  std::string skipped;      // why no check ran although it applies ("" when it ran)
+  bool from_file = false;   // the answer came from a copied data file, not the replay
+  bool replayed = false;
+  answer_replay replay;
+  double replay_ms = 0;     // processor time of the replay
+  std::vector<std::vector<robot_move>> answers;
+  turn_check check;
+  net_letters scanned{};    // the later cube as scanned
+  std::vector<std::string> findings;  // most important first
+};
+
+// The turning check of request n (1-based) of a log, whose scan the doctor
+// explained as later. moves: the answer from a data file copied after the
+// earlier request's response, when given.
+doctor_turning check_robot_turning(std::string_view log_text, int n, const doctor_report& later,
+                                   const std::optional<std::vector<robot_move>>& moves = std::nullopt);
+
+// Puts the check into the report of the check scan, for the text and the
+// picture: the notes, the findings and the cube it should have been.
+void add_turning(doctor_report& d, const doctor_turning& t);
+
+// The moves of a data file copied after a response 3 or 5. Throws when the
+// file cannot be read or holds no move list.
+std::vector<robot_move> moves_from_data_file(const std::string& path);

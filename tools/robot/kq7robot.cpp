@@ -1,0 +1,352 @@
+// kq7robot: a stand-in for the robot program. It plays the robot's side of
+// the file protocol in the solver's directory: writes a scan and a command,
+// waits for the response and prints it with the data file in readable form.
+// Its sim subcommand is a small robot simulator: a virtual cube, scanned
+// through the colour-sensor model, solved by the solver and turned by the
+// moves it returns. Its doctor subcommand explains a scan the solver did not
+// solve, from the solver's log or a copy of the data file.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "robot/answer_reason.h"
+#include "link/net_print.h"
+#include "link/robot_link.h"
+#include "sim/robot_sim.h"
+#include "doctor/turning/doctor_turning.h"
+#include "doctor/scan_doctor.h"
+#include "sim/scan_mistake.h"
+#include "sim/turn_mistake.h"
+
+namespace {
+
+struct options {
+  std::string dir = ".";
+  double timeout_s = 10;
+  bool plain = false;
+};
+
+// What to check when no response came, on standard error.
+void tell_no_answer(const options& o, const std::string& what) {
+  std::cerr << "kq7robot: no response to " << what << " within " << o.timeout_s << " s. Is kq7solver running in "
+            << o.dir << "? Start one there (cd " << o.dir
+            << " && kq7solver); it serves the command left in the command file. A solver that stopped says why "
+               "in kq7_err.rtf there; a search on a loaded machine may need a longer --timeout.\n";
+}
+
+// After the response line: for 5 and 7 the reason in one line; then the
+// data file, except the dump of a refused scan, which shows no cube the
+// solver saw.
+void print_answer(const options& o, int rsp, int requests_before, std::span<const int> scan,
+                  std::span<const long long> data, bool print_moves) {
+  const bool colour = !o.plain && isatty(STDOUT_FILENO);
+  std::optional<answer_reason> why;
+  if (rsp == 5 || rsp == 7) {
+    why = reason_of_answer(o.dir, requests_before, rsp, scan);
+    if (why) std::cout << reason_line(*why) << '\n';
+    else
+      std::cout << "reason: not known (no log of this request in the folder, "
+                << (scan.empty() ? "no scan sent" : "and the scan sent replays to another answer")
+                << "); run kq7robot doctor on the solver's log\n";
+  }
+  if (rsp == 7 && why && !why->refusal.empty()) {
+    std::cout << "no net: the solver refused the scan before acting on it, so the dump shows no cube it saw\n";
+  } else if (rsp == 7 || print_moves) {
+    std::cout << answer_text(rsp, data, colour);
+  }
+}
+
+// Writes cmd, waits for the response and prints it; the exit status of the
+// program: 0 answered, 2 no answer in time. scan: the numbers written for a
+// solve command, empty otherwise.
+int exchange_and_print(const options& o, int cmd, std::span<const int> scan = {}) {
+  robot_link link(o.dir);
+  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
+  const int requests_before = logged_requests(o.dir);
+  std::optional<int> rsp = link.exchange(cmd, timeout);
+  if (!rsp) {
+    tell_no_answer(o, "command " + std::to_string(cmd));
+    return 2;
+  }
+  std::cout << "command " << cmd << " -> response " << *rsp << ": " << response_meaning(*rsp) << '\n';
+  if (*rsp == 3 || *rsp == 5 || *rsp == 7) print_answer(o, *rsp, requests_before, scan, link.read_data(), true);
+  return 0;
+}
+
+struct sim_options {
+  std::optional<uint64_t> seed;
+  std::string moves;
+  std::string fault = "none";
+  int command = 4;
+  double noise = 0;
+  double brightness = 1;
+  uint64_t sensor_seed = 1;
+  std::string scan_mistake;  // "" none
+  std::string turn_mistake = "none";
+  bool rescan = false;
+  int rescan_orientation = 0;
+};
+
+// Exit status of a command line that was not understood.
+constexpr int usage_status = 64;
+
+// An option check: empty when the text parses, else the parser's message.
+template <class Parse>
+auto parses_with(Parse parse) {
+  return [parse](const std::string& text) {
+    try {
+      parse(text);
+      return std::string();
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+  };
+}
+
+// Exit statuses of sim.
+constexpr int sim_solved = 0;
+constexpr int sim_unsolved = 1;
+constexpr int sim_no_answer = 2;
+
+// One simulated solve: scramble, scan, exchange, turn the returned moves.
+int simulate(const options& o, const sim_options& so) {
+  const std::optional<sim_fault> fault = fault_by_name(so.fault);
+  if (!fault) throw std::runtime_error("unknown fault \"" + so.fault + "\"");
+  const turn_mistake mistake = parse_turn_mistake(so.turn_mistake);
+  const scan_mistake misorder = so.scan_mistake.empty() ? scan_mistake{} : parse_scan_mistake(so.scan_mistake);
+  const std::vector<robot_move> scramble = parse_move_text(so.moves);
+  uint64_t seed = 0;
+  cube c;
+  std::string origin;
+  if (so.seed || scramble.empty()) {
+    seed = so.seed ? *so.seed : std::random_device{}();
+    c = seeded_cube(seed);
+    origin = "random cube, seed " + std::to_string(seed);
+  } else {
+    origin = "solved cube";
+  }
+  if (!scramble.empty()) {
+    apply_moves(c, scramble);
+    origin += " turned by " + moves_text(scramble);
+  }
+  c = with_fault(c, *fault);
+  if (*fault != sim_fault::none) origin += ", fault " + std::string(fault_name(*fault));
+  if (!misorder.empty()) origin += ", scan mistake " + scan_mistake_text(misorder);
+
+  sensor_model m;
+  m.noise = so.noise;
+  m.brightness = so.brightness;
+  m.seed = so.sensor_seed;
+  // The robot program's reading order holds for every scan it makes.
+  auto scan_of = [&](const cube& x, sim_fault f) {
+    std::vector<int> v = scan_numbers_of(x, m, f);
+    return misorder.empty() || v.size() != 162 ? v : apply_order(order_of(misorder), v);
+  };
+  const bool colour = !o.plain && isatty(STDOUT_FILENO);
+  std::cout << "virtual cube (" << origin << "):\n" << net_text(cube_letters(c, m), colour) << std::flush;
+
+  robot_link link(o.dir);
+  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
+  const std::vector<int> scan = scan_of(c, *fault);
+  link.write_scan(scan);
+  const int requests_before = logged_requests(o.dir);
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<int> rsp = link.exchange(so.command, timeout);
+  const long long wall_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  if (!rsp) {
+    tell_no_answer(o, "command " + std::to_string(so.command));
+    return sim_no_answer;
+  }
+  std::cout << "command " << so.command << " -> response " << *rsp << ": " << response_meaning(*rsp) << '\n';
+  const std::vector<long long> data = link.read_data();
+  print_answer(o, *rsp, requests_before, scan, data, false);
+  int n_moves = 0;
+  if (*rsp == 3 || *rsp == 5) {
+    std::optional<std::vector<robot_move>> moves = parse_moves(data);
+    if (!moves) throw std::runtime_error("the data file holds no move list");
+    n_moves = static_cast<int>(moves->size());
+    std::cout << moves_text(*moves) << '\n';
+    const std::vector<robot_move> made = as_turned(mistake, *moves);
+    if (mistake.kind != turn_kind::none)
+      std::cout << "turned with the mistake " << turn_mistake_text(mistake) << ": " << moves_text(made) << '\n';
+    apply_moves(c, made);
+    std::cout << "cube after the moves:\n" << net_text(cube_letters(c, m), colour);
+    if (so.rescan) {
+      // The check scan: the robot scans the cube it made, as it holds it now.
+      turn_whole_cube(c, m, so.rescan_orientation);
+      link.write_scan(scan_of(c, sim_fault::none));
+      std::optional<int> again = link.exchange(so.command, timeout);
+      if (!again) {
+        tell_no_answer(o, "the check scan");
+        return sim_no_answer;
+      }
+      std::cout << "check scan";
+      if (so.rescan_orientation) std::cout << " (whole cube in orientation " << so.rescan_orientation << ")";
+      std::cout << ": command " << so.command << " -> response " << *again << ": " << response_meaning(*again)
+                << '\n' << answer_text(*again, link.read_data(), colour);
+    }
+  }
+  const bool solved = c.is_solved();
+  std::cout << "solved: " << (solved ? "yes" : "no") << ", moves: " << n_moves << ", solver wall time: " << wall_ms
+            << " ms\n";
+  return solved ? sim_solved : sim_unsolved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Robot stand-in: talks to kq7solver through its command and data files."};
+  options o;
+  app.add_option("-d,--dir", o.dir, "The solver's working directory")
+      ->check(CLI::ExistingDirectory)
+      ->capture_default_str();
+  app.add_option("-t,--timeout", o.timeout_s, "Seconds to wait for a response")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_flag("--plain", o.plain, "No colours, even on a terminal");
+  app.require_subcommand(1);
+
+  auto* ping = app.add_subcommand("ping", "Send command 2 and print the response");
+
+  auto* solve = app.add_subcommand("solve", "Write a scan into the data file, send a solve command");
+  std::string scan_file;
+  std::vector<int> readings;
+  int solve_cmd = 4;
+  auto* scan_opt = solve->add_option("-s,--scan", scan_file, "File with 162 numbers (54 readings of red, green, blue)")
+                       ->check(CLI::ExistingFile);
+  auto* readings_opt = solve->add_option("-r,--readings", readings, "The 162 numbers on the command line")
+                           ->expected(scan_numbers);
+  scan_opt->excludes(readings_opt);
+  solve->add_option("-c,--command", solve_cmd, "Solve command to send")->check(CLI::IsMember({4, 6}));
+
+  auto* send = app.add_subcommand("send", "Send any command number (for trying the solver's answers)");
+  int raw_cmd = 0;
+  send->add_option("command", raw_cmd, "The command number")->required();
+
+  auto* show = app.add_subcommand("show", "Print the data file in readable form");
+  int as_rsp = 0;
+  show->add_option("--as", as_rsp, "Read it as after this response (3/5 moves, 7 dump)")->required();
+
+  auto* sim = app.add_subcommand(
+      "sim", "Simulate the robot: scramble a virtual cube, scan it, send a solve command, turn the answer");
+  sim_options so;
+  sim->add_option("--seed", so.seed, "Start from the uniformly random legal cube of this seed (default: a fresh seed)");
+  sim->add_option("--moves", so.moves, "Scramble with these moves, \"face:turn\" pairs (\"4:2 0:-1\"), after the seed's cube if one is given");
+  sim->add_option("--fault", so.fault, "What goes wrong: none, twist, flip, misread, dark, cut, range")
+      ->check(CLI::IsMember({"none", "twist", "flip", "misread", "dark", "cut", "range"}));
+  sim->add_option("-c,--command", so.command, "Solve command to send")->check(CLI::IsMember({4, 6}));
+  sim->add_option("--noise", so.noise, "Sensor noise, counts per channel (standard deviation)")->check(CLI::NonNegativeNumber);
+  sim->add_option("--brightness", so.brightness, "Sensor gain (1: largest reading 240)")->check(CLI::NonNegativeNumber);
+  sim->add_option("--sensor-seed", so.sensor_seed, "Seed of the sensor noise");
+  sim->add_option("--scan-mistake", so.scan_mistake,
+                  "The robot program reads in the wrong order: rotate:F:K (face F's ring starts K quarter turns "
+                  "late), mirror:F:C (run the other way from corner position C), swap:A:B (two faces in each "
+                  "other's place), rows or columns (every face as a 3x3 grid, :upper or :lower left first); F may "
+                  "be all; join steps with + (swap:1:3+rotate:1:1)")
+      ->check(parses_with(parse_scan_mistake));
+  sim->add_option("--turn-mistake", so.turn_mistake,
+                  "How the robot turns the answer wrong: reverse:F, reverse-all, half-as-quarter[:-1], "
+                  "quarter-as-half, confuse:TOLD:TURNED, swap:F:G, skip:K, stop:K (see docs/tools.md)")
+      ->check(parses_with(parse_turn_mistake));
+  auto* rescan = sim->add_flag("--rescan", so.rescan, "After turning the answer, scan the cube again and send a second solve command (a check scan)");
+  sim->add_option("--rescan-orientation", so.rescan_orientation,
+                  "Hold the whole cube in this orientation (0..23) for the check scan")
+      ->check(CLI::Range(0, 23))
+      ->needs(rescan);
+  sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure, 64 the command line was not understood.");
+
+  auto* doctor = app.add_subcommand(
+      "doctor", "Explain a scan: replay the solver's classification of a log kq7_out.rtf or a data file");
+  std::string doctor_file;
+  int doctor_request = 0;
+  std::string svg_file;
+  doctor->add_option("file", doctor_file, "The solver's log kq7_out.rtf, or a data file of 162 numbers")
+      ->required()
+      ->check(CLI::ExistingFile);
+  doctor->add_option("-n,--request", doctor_request, "Which request of the log: 1 the first (default: the last)")
+      ->check(CLI::PositiveNumber);
+  doctor->add_option("--svg", svg_file, "Also write a picture of the scan into this SVG file");
+  std::string doctor_moves;
+  doctor->add_option("--moves", doctor_moves,
+                     "The data file copied after the answer before a check scan: its moves instead of the replay")
+      ->check(CLI::ExistingFile);
+  doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read, 64 the command line was not understood.");
+
+  app.footer(
+      "Exit status: 0 a response came (ping, solve, send) or the data file was shown (show); 1 a file could not be "
+      "read or written; 2 no response within the timeout; 64 the command line was not understood. sim and doctor: "
+      "see their --help.");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help is no error; every mistake on the command line has one status.
+    return app.exit(e) == 0 ? 0 : usage_status;
+  }
+
+  if (*doctor) {
+    try {
+      doctor_report d = diagnose(read_doctor_input(doctor_file, doctor_request));
+      // A request that follows one answered with moves is a check scan of the robot's turning.
+      std::optional<std::vector<robot_move>> answer;
+      if (!doctor_moves.empty()) answer = moves_from_data_file(doctor_moves);
+      if (d.scan.from_log) {
+        std::ifstream in(doctor_file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const int n = doctor_request ? doctor_request : static_cast<int>(log_requests(text).size());
+        add_turning(d, check_robot_turning(text, n, d, answer));
+      }
+      if (answer && d.turning_after == 0)
+        throw std::runtime_error("--moves needs a log whose request before this one was answered with moves");
+      std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
+      if (!svg_file.empty()) {
+        std::ofstream out(svg_file, std::ios::binary);
+        out << report_svg(d);
+        if (!out.flush()) throw std::runtime_error("cannot write " + svg_file);
+        std::cout << "picture: " << svg_file << '\n';
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << "kq7robot: " << e.what() << '\n';
+      return 1;
+    }
+  }
+
+  if (*sim) {
+    try {
+      return simulate(o, so);
+    } catch (const std::exception& e) {
+      std::cerr << "kq7robot: " << e.what() << '\n';
+      return 3;
+    }
+  }
+
+  try {
+    if (*ping) return exchange_and_print(o, 2);
+    if (*solve) {
+      if (scan_file.empty() && readings.empty()) throw std::runtime_error("solve needs --scan or --readings");
+      if (!scan_file.empty()) readings = read_scan_file(scan_file);
+      robot_link(o.dir).write_scan(readings);
+      return exchange_and_print(o, solve_cmd, readings);
+    }
+    if (*send) return exchange_and_print(o, raw_cmd);
+    if (*show) {
+      bool colour = !o.plain && isatty(STDOUT_FILENO);
+      std::cout << answer_text(as_rsp, robot_link(o.dir).read_data(), colour);
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "kq7robot: " << e.what() << '\n';
+    return 1;
+  }
+  return 1;
+}

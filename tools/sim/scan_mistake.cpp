@@ -1,0 +1,235 @@
+#include "sim/scan_mistake.h"
+
+#include <algorithm>
+#include <charconv>
+#include <stdexcept>
+
+namespace {
+
+// Positions of one face as drawn in docs/protocol.md: row 0 at the top.
+constexpr int grid[3][3] = {{2, 3, 4}, {1, 8, 5}, {0, 7, 6}};
+
+const char* corner_name(int pos) {
+  switch (pos) {
+    case 0: return "lower left";
+    case 2: return "upper left";
+    case 4: return "upper right";
+    default: return "lower right";
+  }
+}
+
+// Position p of a face read as the grid, rows or columns, from the upper or
+// lower left corner: the p-th position read.
+int grid_position(bool columns, int from_lower, int p) {
+  const int a = p / 3, b = p % 3;
+  const int row = columns ? b : a, col = columns ? a : b;
+  return grid[from_lower ? 2 - row : row][col];
+}
+
+// The reading order of one step: from[j] in terms of the input.
+reading_order step_order(const order_step& s) {
+  reading_order from;
+  for (int j = 0; j < 54; ++j) from[j] = j;
+  for (int f = 0; f < 6; ++f) {
+    const bool on = s.face < 0 || s.face == f;
+    for (int p = 0; p < 9; ++p) {
+      int& src = from[9 * f + p];
+      switch (s.kind) {
+        case order_step::rotate:
+          if (on && p < 8) src = 9 * f + (p + 2 * s.arg) % 8;
+          break;
+        case order_step::mirror:
+          if (on && p < 8) src = 9 * f + ((s.arg - p) % 8 + 8) % 8;
+          break;
+        case order_step::swap:
+          if (f == s.face) src = 9 * s.arg + p;
+          if (f == s.arg) src = 9 * s.face + p;
+          break;
+        case order_step::rows:
+        case order_step::columns:
+          src = 9 * f + grid_position(s.kind == order_step::columns, s.arg, p);
+          break;
+      }
+    }
+  }
+  return from;
+}
+
+int number_of(std::string_view w, int lo, int hi, std::string_view text) {
+  int v = -1;
+  auto [p, e] = std::from_chars(w.data(), w.data() + w.size(), v);
+  if (e != std::errc() || p != w.data() + w.size() || v < lo || v > hi)
+    throw std::runtime_error("not a scan mistake \"" + std::string(text) + "\" (see kq7robot sim --help)");
+  return v;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+  std::vector<std::string_view> out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t at = s.find(sep, pos);
+    out.push_back(s.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
+    if (at == std::string_view::npos) return out;
+    pos = at + 1;
+  }
+}
+
+const char* late_words(int k) {
+  return k == 1 ? "a quarter turn late" : k == 2 ? "a half turn late" : "three quarter turns late";
+}
+
+std::string positions_list(const reading_order& from, int f) {
+  std::string s;
+  for (int p = 0; p < 9; ++p) {
+    if (p) s += ' ';
+    s += std::to_string(from[9 * f + p] % 9);
+  }
+  return s;
+}
+
+}  // namespace
+
+reading_order order_of(const scan_mistake& m) {
+  reading_order from;
+  for (int j = 0; j < 54; ++j) from[j] = j;
+  for (const order_step& s : m) {
+    // The step rearranges what the earlier steps stored.
+    const reading_order st = step_order(s);
+    reading_order next;
+    for (int j = 0; j < 54; ++j) next[j] = from[st[j]];
+    from = next;
+  }
+  return from;
+}
+
+std::vector<int> apply_order(const reading_order& from, const std::vector<int>& numbers) {
+  if (numbers.size() != 162) throw std::runtime_error("a reading order needs all 162 numbers");
+  std::vector<int> out(162);
+  for (int j = 0; j < 54; ++j)
+    for (int ch = 0; ch < 3; ++ch) out[3 * j + ch] = numbers[3 * from[j] + ch];
+  return out;
+}
+
+void undo_order(const reading_order& from, const int* stored, int* sensor) {
+  for (int j = 0; j < 54; ++j) sensor[from[j]] = stored[j];
+}
+
+scan_mistake parse_scan_mistake(std::string_view text) {
+  scan_mistake m;
+  for (std::string_view part : split(text, '+')) {
+    const std::vector<std::string_view> w = split(part, ':');
+    order_step s{order_step::rotate, -1, 0};
+    auto face = [&](std::string_view x) { return x == "all" ? -1 : number_of(x, 0, 5, text); };
+    if (w[0] == "rotate" && w.size() == 3) {
+      s = {order_step::rotate, face(w[1]), number_of(w[2], 1, 3, text)};
+    } else if (w[0] == "mirror" && w.size() == 3) {
+      s = {order_step::mirror, face(w[1]), number_of(w[2], 0, 6, text)};
+      if (s.arg % 2) throw std::runtime_error("a mirrored ring starts at a corner: position 0, 2, 4 or 6");
+    } else if (w[0] == "swap" && w.size() == 3) {
+      s = {order_step::swap, number_of(w[1], 0, 5, text), number_of(w[2], 0, 5, text)};
+      if (s.face == s.arg) throw std::runtime_error("a swap needs two faces");
+    } else if ((w[0] == "rows" || w[0] == "columns") && w.size() <= 2) {
+      const bool lower = w.size() == 2 && w[1] == "lower";
+      if (w.size() == 2 && !lower && w[1] != "upper")
+        throw std::runtime_error("rows and columns start at the upper or the lower left corner");
+      s = {w[0] == "rows" ? order_step::rows : order_step::columns, -1, lower ? 1 : 0};
+    } else {
+      throw std::runtime_error("not a scan mistake \"" + std::string(text) + "\" (see kq7robot sim --help)");
+    }
+    m.push_back(s);
+  }
+  return m;
+}
+
+std::string scan_mistake_text(const scan_mistake& m) {
+  std::string out;
+  for (const order_step& s : m) {
+    if (!out.empty()) out += '+';
+    const std::string face = s.face < 0 ? "all" : std::to_string(s.face);
+    switch (s.kind) {
+      case order_step::rotate: out += "rotate:" + face + ":" + std::to_string(s.arg); break;
+      case order_step::mirror: out += "mirror:" + face + ":" + std::to_string(s.arg); break;
+      case order_step::swap: out += "swap:" + face + ":" + std::to_string(s.arg); break;
+      case order_step::rows: out += std::string("rows:") + (s.arg ? "lower" : "upper"); break;
+      case order_step::columns: out += std::string("columns:") + (s.arg ? "lower" : "upper"); break;
+    }
+  }
+  return out;
+}
+
+mistake_words describe_mistake(const scan_mistake& m) {
+  mistake_words w;
+  const reading_order from = order_of(m);
+  // Which sensor face each stored face holds, as the swaps leave it.
+  int held[6] = {0, 1, 2, 3, 4, 5};
+  std::vector<std::string> parts;
+  auto name = [&](int f) {
+    if (std::find(w.faces.begin(), w.faces.end(), f) == w.faces.end()) {
+      w.faces.push_back(f);
+      w.read_as.emplace_back();
+    }
+    return static_cast<std::size_t>(std::find(w.faces.begin(), w.faces.end(), f) - w.faces.begin());
+  };
+  auto note = [&](int f, const std::string& how) {
+    std::string& r = w.read_as[name(f)];
+    r += (r.empty() ? "" : ", ") + how;
+  };
+  for (const order_step& s : m) {
+    const bool all = s.face < 0;
+    const int f = all ? -1 : held[s.face];
+    const std::string who = all ? "every face" : "face " + std::to_string(f);
+    const std::string its = all ? "each face's" : "its";
+    switch (s.kind) {
+      case order_step::rotate: {
+        const int first = 2 * s.arg;
+        parts.push_back(who + " was read " + late_words(s.arg) + ": " + its + " first reading is the sticker at position " +
+                        std::to_string(first) + " (the " + corner_name(first) + " corner); start " +
+                        (all ? "each face's" : "its") + " scan at the lower left corner");
+        for (int g = 0; g < 6; ++g)
+          if (all || g == f) note(g, std::string("read ") + late_words(s.arg));
+        break;
+      }
+      case order_step::mirror: {
+        std::string order;
+        for (int p = 0; p < 8; ++p) {
+          if (p) order += ' ';
+          order += std::to_string(((s.arg - p) % 8 + 8) % 8);
+        }
+        parts.push_back(who + " was read mirrored: " + its + " ring ran counter-clockwise from position " +
+                        std::to_string(s.arg) + " (the " + corner_name(s.arg) + " corner), positions " + order +
+                        "; run it clockwise from the lower left corner, positions 0 to 7");
+        for (int g = 0; g < 6; ++g)
+          if (all || g == f) note(g, "read mirrored from position " + std::to_string(s.arg));
+        break;
+      }
+      case order_step::swap: {
+        const int a = held[s.face], b = held[s.arg];
+        parts.push_back("faces " + std::to_string(a) + " and " + std::to_string(b) +
+                        " were read in each other's place: the readings stored as face " + std::to_string(s.face) +
+                        " (readings " + std::to_string(9 * s.face) + " to " + std::to_string(9 * s.face + 8) +
+                        ") are of face " + std::to_string(b) + " and the other way round; swap the two in the "
+                        "program's scan order");
+        note(a, "read in face " + std::to_string(s.arg) + "'s place");
+        note(b, "read in face " + std::to_string(s.face) + "'s place");
+        std::swap(held[s.face], held[s.arg]);
+        break;
+      }
+      case order_step::rows:
+      case order_step::columns: {
+        const bool rows = s.kind == order_step::rows;
+        const std::string how = std::string(rows ? "row by row" : "column by column") + " from the " +
+                                (s.arg ? "lower" : "upper") + " left corner";
+        std::string t = "every face was read as a 3x3 grid, ";
+        t += how;
+        t += ", positions ";
+        t += positions_list(from, 0);
+        parts.push_back(t + " with the centre fifth, not in ring order: read positions 0 to 7 clockwise from the "
+                        "lower left corner, then the centre");
+        for (int g = 0; g < 6; ++g) note(g, "read " + how);
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < parts.size(); ++i) w.sentence += (i ? "; and " : "") + parts[i];
+  return w;
+}
