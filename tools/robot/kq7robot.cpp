@@ -116,84 +116,126 @@ constexpr int sim_solved = 0;
 constexpr int sim_unsolved = 1;
 constexpr int sim_no_answer = 2;
 
+// The cube the simulation starts from, with the words that say how it was made.
+struct start_cube {
+  cube c;
+  std::string origin;
+};
+
+start_cube make_start(const sim_options& so, sim_fault fault, const scan_mistake& misorder) {
+  const std::vector<robot_move> scramble = parse_move_text(so.moves);
+  start_cube s;
+  if (so.seed || scramble.empty()) {
+    const uint64_t seed = so.seed ? *so.seed : std::random_device{}();
+    s.c = seeded_cube(seed);
+    s.origin = "random cube, seed " + std::to_string(seed);
+  } else {
+    s.origin = "solved cube";
+  }
+  if (!scramble.empty()) {
+    apply_moves(s.c, scramble);
+    s.origin += " turned by " + moves_text(scramble);
+  }
+  s.c = with_fault(s.c, fault);
+  if (fault != sim_fault::none) s.origin += ", fault " + std::string(fault_name(fault));
+  if (!misorder.empty()) s.origin += ", scan mistake " + scan_mistake_text(misorder);
+  return s;
+}
+
+// The simulated robot: its sensor, its reading order, its link to the solver.
+struct sim_robot {
+  const options& o;
+  const sim_options& so;
+  sensor_model m;
+  scan_mistake misorder;
+  bool colour;
+  robot_link link;
+  std::chrono::milliseconds timeout;
+
+  sim_robot(const options& opt, const sim_options& sopt, const scan_mistake& mis)
+      : o(opt),
+        so(sopt),
+        m{},
+        misorder(mis),
+        colour(!opt.plain && isatty(STDOUT_FILENO)),
+        link(opt.dir),
+        timeout(static_cast<long long>(opt.timeout_s * 1000)) {
+    m.noise = so.noise;
+    m.brightness = so.brightness;
+    m.seed = so.sensor_seed;
+  }
+
+  // The robot program's reading order holds for every scan it makes.
+  std::vector<int> scan_of(const cube& x, sim_fault f) const {
+    std::vector<int> v = scan_numbers_of(x, m, f);
+    return misorder.empty() || v.size() != 162 ? v : apply_order(order_of(misorder), v);
+  }
+
+  void print_cube(const char* what, const cube& c) const {
+    std::cout << what << net_text(cube_letters(c, m), colour) << std::flush;
+  }
+};
+
+// The check scan: the robot scans the cube it made, as it holds it now.
+// False when no response came.
+bool check_scan(sim_robot& r, cube& c) {
+  turn_whole_cube(c, r.m, r.so.rescan_orientation);
+  r.link.write_scan(r.scan_of(c, sim_fault::none));
+  std::optional<int> again = r.link.exchange(r.so.command, r.timeout);
+  if (!again) {
+    tell_no_answer(r.o, "the check scan");
+    return false;
+  }
+  std::cout << "check scan";
+  if (r.so.rescan_orientation) std::cout << " (whole cube in orientation " << r.so.rescan_orientation << ")";
+  std::cout << ": command " << r.so.command << " -> response " << *again << ": " << response_meaning(*again) << '\n'
+            << answer_text(*again, r.link.read_data(), r.colour);
+  return true;
+}
+
+// Turns the moves of the answer (with the robot's turning mistake) on the
+// cube; the number of moves the solver returned.
+int turn_answer(const sim_robot& r, const turn_mistake& mistake, std::span<const long long> data, cube& c) {
+  std::optional<std::vector<robot_move>> moves = parse_moves(data);
+  if (!moves) throw std::runtime_error("the data file holds no move list");
+  std::cout << moves_text(*moves) << '\n';
+  const std::vector<robot_move> made = as_turned(mistake, *moves);
+  if (mistake.kind != turn_kind::none)
+    std::cout << "turned with the mistake " << turn_mistake_text(mistake) << ": " << moves_text(made) << '\n';
+  apply_moves(c, made);
+  r.print_cube("cube after the moves:\n", c);
+  return static_cast<int>(moves->size());
+}
+
 // One simulated solve: scramble, scan, exchange, turn the returned moves.
 int simulate(const options& o, const sim_options& so) {
   const std::optional<sim_fault> fault = fault_by_name(so.fault);
   if (!fault) throw std::runtime_error("unknown fault \"" + so.fault + "\"");
   const turn_mistake mistake = parse_turn_mistake(so.turn_mistake);
   const scan_mistake misorder = so.scan_mistake.empty() ? scan_mistake{} : parse_scan_mistake(so.scan_mistake);
-  const std::vector<robot_move> scramble = parse_move_text(so.moves);
-  uint64_t seed = 0;
-  cube c;
-  std::string origin;
-  if (so.seed || scramble.empty()) {
-    seed = so.seed ? *so.seed : std::random_device{}();
-    c = seeded_cube(seed);
-    origin = "random cube, seed " + std::to_string(seed);
-  } else {
-    origin = "solved cube";
-  }
-  if (!scramble.empty()) {
-    apply_moves(c, scramble);
-    origin += " turned by " + moves_text(scramble);
-  }
-  c = with_fault(c, *fault);
-  if (*fault != sim_fault::none) origin += ", fault " + std::string(fault_name(*fault));
-  if (!misorder.empty()) origin += ", scan mistake " + scan_mistake_text(misorder);
+  start_cube start = make_start(so, *fault, misorder);
+  cube& c = start.c;
+  sim_robot r(o, so, misorder);
+  r.print_cube(("virtual cube (" + start.origin + "):\n").c_str(), c);
 
-  sensor_model m;
-  m.noise = so.noise;
-  m.brightness = so.brightness;
-  m.seed = so.sensor_seed;
-  // The robot program's reading order holds for every scan it makes.
-  auto scan_of = [&](const cube& x, sim_fault f) {
-    std::vector<int> v = scan_numbers_of(x, m, f);
-    return misorder.empty() || v.size() != 162 ? v : apply_order(order_of(misorder), v);
-  };
-  const bool colour = !o.plain && isatty(STDOUT_FILENO);
-  std::cout << "virtual cube (" << origin << "):\n" << net_text(cube_letters(c, m), colour) << std::flush;
-
-  robot_link link(o.dir);
-  auto timeout = std::chrono::milliseconds(static_cast<long long>(o.timeout_s * 1000));
-  const std::vector<int> scan = scan_of(c, *fault);
-  link.write_scan(scan);
+  const std::vector<int> scan = r.scan_of(c, *fault);
+  r.link.write_scan(scan);
   const int requests_before = logged_requests(o.dir);
-  const auto start = std::chrono::steady_clock::now();
-  std::optional<int> rsp = link.exchange(so.command, timeout);
+  const auto t0 = std::chrono::steady_clock::now();
+  std::optional<int> rsp = r.link.exchange(so.command, r.timeout);
   const long long wall_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   if (!rsp) {
     tell_no_answer(o, "command " + std::to_string(so.command));
     return sim_no_answer;
   }
   std::cout << "command " << so.command << " -> response " << *rsp << ": " << response_meaning(*rsp) << '\n';
-  const std::vector<long long> data = link.read_data();
+  const std::vector<long long> data = r.link.read_data();
   print_answer(o, *rsp, requests_before, scan, data, false);
   int n_moves = 0;
   if (*rsp == 3 || *rsp == 5) {
-    std::optional<std::vector<robot_move>> moves = parse_moves(data);
-    if (!moves) throw std::runtime_error("the data file holds no move list");
-    n_moves = static_cast<int>(moves->size());
-    std::cout << moves_text(*moves) << '\n';
-    const std::vector<robot_move> made = as_turned(mistake, *moves);
-    if (mistake.kind != turn_kind::none)
-      std::cout << "turned with the mistake " << turn_mistake_text(mistake) << ": " << moves_text(made) << '\n';
-    apply_moves(c, made);
-    std::cout << "cube after the moves:\n" << net_text(cube_letters(c, m), colour);
-    if (so.rescan) {
-      // The check scan: the robot scans the cube it made, as it holds it now.
-      turn_whole_cube(c, m, so.rescan_orientation);
-      link.write_scan(scan_of(c, sim_fault::none));
-      std::optional<int> again = link.exchange(so.command, timeout);
-      if (!again) {
-        tell_no_answer(o, "the check scan");
-        return sim_no_answer;
-      }
-      std::cout << "check scan";
-      if (so.rescan_orientation) std::cout << " (whole cube in orientation " << so.rescan_orientation << ")";
-      std::cout << ": command " << so.command << " -> response " << *again << ": " << response_meaning(*again)
-                << '\n' << answer_text(*again, link.read_data(), colour);
-    }
+    n_moves = turn_answer(r, mistake, data, c);
+    if (so.rescan && !check_scan(r, c)) return sim_no_answer;
   }
   const bool solved = c.is_solved();
   std::cout << "solved: " << (solved ? "yes" : "no") << ", moves: " << n_moves << ", solver wall time: " << wall_ms
@@ -201,44 +243,63 @@ int simulate(const options& o, const sim_options& so) {
   return solved ? sim_solved : sim_unsolved;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App app{"Robot stand-in: talks to kq7solver through its command and data files."};
-  options o;
-  app.add_option("-d,--dir", o.dir, "The solver's working directory")
-      ->check(CLI::ExistingDirectory)
-      ->capture_default_str();
-  app.add_option("-t,--timeout", o.timeout_s, "Seconds to wait for a response")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
-  app.add_flag("--plain", o.plain, "No colours, even on a terminal");
-  app.require_subcommand(1);
-
-  auto* ping = app.add_subcommand("ping", "Send command 2 and print the response");
-
-  auto* solve = app.add_subcommand("solve", "Write a scan into the data file, send a solve command");
+// The options of the exchange subcommands: ping, solve, send, show.
+struct exchange_options {
+  CLI::App* ping = nullptr;
+  CLI::App* solve = nullptr;
+  CLI::App* send = nullptr;
+  CLI::App* show = nullptr;
   std::string scan_file;
   std::vector<int> readings;
   int solve_cmd = 4;
-  auto* scan_opt = solve->add_option("-s,--scan", scan_file, "File with 162 numbers (54 readings of red, green, blue)")
-                       ->check(CLI::ExistingFile);
-  auto* readings_opt = solve->add_option("-r,--readings", readings, "The 162 numbers on the command line")
+  int raw_cmd = 0;
+  int as_rsp = 0;
+};
+
+void add_exchange_commands(CLI::App& app, exchange_options& x) {
+  x.ping = app.add_subcommand("ping", "Send command 2 and print the response");
+
+  x.solve = app.add_subcommand("solve", "Write a scan into the data file, send a solve command");
+  auto* scan_opt =
+      x.solve->add_option("-s,--scan", x.scan_file, "File with 162 numbers (54 readings of red, green, blue)")
+          ->check(CLI::ExistingFile);
+  auto* readings_opt = x.solve->add_option("-r,--readings", x.readings, "The 162 numbers on the command line")
                            ->expected(scan_numbers);
   scan_opt->excludes(readings_opt);
-  solve->add_option("-c,--command", solve_cmd, "Solve command to send")->check(CLI::IsMember({4, 6}));
+  x.solve->add_option("-c,--command", x.solve_cmd, "Solve command to send")->check(CLI::IsMember({4, 6}));
 
-  auto* send = app.add_subcommand("send", "Send any command number (for trying the solver's answers)");
-  int raw_cmd = 0;
-  send->add_option("command", raw_cmd, "The command number")->required();
+  x.send = app.add_subcommand("send", "Send any command number (for trying the solver's answers)");
+  x.send->add_option("command", x.raw_cmd, "The command number")->required();
 
-  auto* show = app.add_subcommand("show", "Print the data file in readable form");
-  int as_rsp = 0;
-  show->add_option("--as", as_rsp, "Read it as after this response (3/5 moves, 7 dump)")->required();
+  x.show = app.add_subcommand("show", "Print the data file in readable form");
+  x.show->add_option("--as", x.as_rsp, "Read it as after this response (3/5 moves, 7 dump)")->required();
+}
 
+int run_exchange(const options& o, exchange_options& x) {
+  try {
+    if (*x.ping) return exchange_and_print(o, 2);
+    if (*x.solve) {
+      if (x.scan_file.empty() && x.readings.empty()) throw std::runtime_error("solve needs --scan or --readings");
+      if (!x.scan_file.empty()) x.readings = read_scan_file(x.scan_file);
+      robot_link(o.dir).write_scan(x.readings);
+      return exchange_and_print(o, x.solve_cmd, x.readings);
+    }
+    if (*x.send) return exchange_and_print(o, x.raw_cmd);
+    if (*x.show) {
+      bool colour = !o.plain && isatty(STDOUT_FILENO);
+      std::cout << answer_text(x.as_rsp, robot_link(o.dir).read_data(), colour);
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "kq7robot: " << e.what() << '\n';
+    return 1;
+  }
+  return 1;
+}
+
+CLI::App* add_sim_command(CLI::App& app, sim_options& so) {
   auto* sim = app.add_subcommand(
       "sim", "Simulate the robot: scramble a virtual cube, scan it, send a solve command, turn the answer");
-  sim_options so;
   sim->add_option("--seed", so.seed, "Start from the uniformly random legal cube of this seed (default: a fresh seed)");
   sim->add_option("--moves", so.moves, "Scramble with these moves, \"face:turn\" pairs (\"4:2 0:-1\"), after the seed's cube if one is given");
   sim->add_option("--fault", so.fault, "What goes wrong: none, twist, flip, misread, dark, cut, range")
@@ -263,24 +324,89 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 23))
       ->needs(rescan);
   sim->footer("Exit status: 0 the cube ended solved, 1 it did not, 2 no response in time, 3 any other failure, 64 the command line was not understood.");
+  return sim;
+}
 
+int run_sim(const options& o, const sim_options& so) {
+  try {
+    return simulate(o, so);
+  } catch (const std::exception& e) {
+    std::cerr << "kq7robot: " << e.what() << '\n';
+    return 3;
+  }
+}
+
+struct doctor_options {
+  std::string file;
+  int request = 0;
+  std::string svg_file;
+  std::string moves;
+};
+
+CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
   auto* doctor = app.add_subcommand(
       "doctor", "Explain a scan: replay the solver's classification of a log kq7_out.rtf or a data file");
-  std::string doctor_file;
-  int doctor_request = 0;
-  std::string svg_file;
-  doctor->add_option("file", doctor_file, "The solver's log kq7_out.rtf, or a data file of 162 numbers")
+  doctor->add_option("file", d.file, "The solver's log kq7_out.rtf, or a data file of 162 numbers")
       ->required()
       ->check(CLI::ExistingFile);
-  doctor->add_option("-n,--request", doctor_request, "Which request of the log: 1 the first (default: the last)")
+  doctor->add_option("-n,--request", d.request, "Which request of the log: 1 the first (default: the last)")
       ->check(CLI::PositiveNumber);
-  doctor->add_option("--svg", svg_file, "Also write a picture of the scan into this SVG file");
-  std::string doctor_moves;
-  doctor->add_option("--moves", doctor_moves,
+  doctor->add_option("--svg", d.svg_file, "Also write a picture of the scan into this SVG file");
+  doctor->add_option("--moves", d.moves,
                      "The data file copied after the answer before a check scan: its moves instead of the replay")
       ->check(CLI::ExistingFile);
   doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read, 64 the command line was not understood.");
+  return doctor;
+}
 
+int run_doctor(const options& o, const doctor_options& opt) {
+  try {
+    doctor_report d = diagnose(read_doctor_input(opt.file, opt.request));
+    // A request that follows one answered with moves is a check scan of the robot's turning.
+    std::optional<std::vector<robot_move>> answer;
+    if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
+    if (d.scan.from_log) {
+      std::ifstream in(opt.file, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const int n = opt.request ? opt.request : static_cast<int>(log_requests(text).size());
+      add_turning(d, check_robot_turning(text, n, d, answer));
+    }
+    if (answer && d.turning_after == 0)
+      throw std::runtime_error("--moves needs a log whose request before this one was answered with moves");
+    std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
+    if (!opt.svg_file.empty()) {
+      std::ofstream out(opt.svg_file, std::ios::binary);
+      out << report_svg(d);
+      if (!out.flush()) throw std::runtime_error("cannot write " + opt.svg_file);
+      std::cout << "picture: " << opt.svg_file << '\n';
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "kq7robot: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Robot stand-in: talks to kq7solver through its command and data files."};
+  options o;
+  app.add_option("-d,--dir", o.dir, "The solver's working directory")
+      ->check(CLI::ExistingDirectory)
+      ->capture_default_str();
+  app.add_option("-t,--timeout", o.timeout_s, "Seconds to wait for a response")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str();
+  app.add_flag("--plain", o.plain, "No colours, even on a terminal");
+  app.require_subcommand(1);
+
+  exchange_options x;
+  add_exchange_commands(app, x);
+  sim_options so;
+  CLI::App* sim = add_sim_command(app, so);
+  doctor_options dopt;
+  CLI::App* doctor = add_doctor_command(app, dopt);
   app.footer(
       "Exit status: 0 a response came (ping, solve, send) or the data file was shown (show); 1 a file could not be "
       "read or written; 2 no response within the timeout; 64 the command line was not understood. sim and doctor: "
@@ -292,61 +418,7 @@ int main(int argc, char** argv) {
     // Help is no error; every mistake on the command line has one status.
     return app.exit(e) == 0 ? 0 : usage_status;
   }
-
-  if (*doctor) {
-    try {
-      doctor_report d = diagnose(read_doctor_input(doctor_file, doctor_request));
-      // A request that follows one answered with moves is a check scan of the robot's turning.
-      std::optional<std::vector<robot_move>> answer;
-      if (!doctor_moves.empty()) answer = moves_from_data_file(doctor_moves);
-      if (d.scan.from_log) {
-        std::ifstream in(doctor_file, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const int n = doctor_request ? doctor_request : static_cast<int>(log_requests(text).size());
-        add_turning(d, check_robot_turning(text, n, d, answer));
-      }
-      if (answer && d.turning_after == 0)
-        throw std::runtime_error("--moves needs a log whose request before this one was answered with moves");
-      std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
-      if (!svg_file.empty()) {
-        std::ofstream out(svg_file, std::ios::binary);
-        out << report_svg(d);
-        if (!out.flush()) throw std::runtime_error("cannot write " + svg_file);
-        std::cout << "picture: " << svg_file << '\n';
-      }
-      return 0;
-    } catch (const std::exception& e) {
-      std::cerr << "kq7robot: " << e.what() << '\n';
-      return 1;
-    }
-  }
-
-  if (*sim) {
-    try {
-      return simulate(o, so);
-    } catch (const std::exception& e) {
-      std::cerr << "kq7robot: " << e.what() << '\n';
-      return 3;
-    }
-  }
-
-  try {
-    if (*ping) return exchange_and_print(o, 2);
-    if (*solve) {
-      if (scan_file.empty() && readings.empty()) throw std::runtime_error("solve needs --scan or --readings");
-      if (!scan_file.empty()) readings = read_scan_file(scan_file);
-      robot_link(o.dir).write_scan(readings);
-      return exchange_and_print(o, solve_cmd, readings);
-    }
-    if (*send) return exchange_and_print(o, raw_cmd);
-    if (*show) {
-      bool colour = !o.plain && isatty(STDOUT_FILENO);
-      std::cout << answer_text(as_rsp, robot_link(o.dir).read_data(), colour);
-      return 0;
-    }
-  } catch (const std::exception& e) {
-    std::cerr << "kq7robot: " << e.what() << '\n';
-    return 1;
-  }
-  return 1;
+  if (*doctor) return run_doctor(o, dopt);
+  if (*sim) return run_sim(o, so);
+  return run_exchange(o, x);
 }
