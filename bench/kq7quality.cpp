@@ -1,7 +1,8 @@
 // Solution quality of the search per time budget: seeded uniformly random
 // legal cubes, solved with cube::solve(t); prints per budget the mean and the
 // largest answer length, the mean processor time and the pre-move depth the
-// search reached (the depth of its last orientation step).
+// search reached (the depth of its last orientation step), the orientation
+// steps and the search's readings of the processor clock.
 //
 // With --step-us X the search runs on a simulated processor clock that
 // advances X microseconds per orientation step (the clock reading included),
@@ -33,6 +34,14 @@ void probe(const cube& path, int, int) {
 double step_us = 0;
 clock_t simulated_clock() { return static_cast<clock_t>(static_cast<double>(steps) * step_us); }
 
+// The clock the search reads (real or simulated), counting its readings.
+clock_t (*base_clock)() = clock;
+long readings = 0;
+clock_t counted_clock() {
+  ++readings;
+  return base_clock();
+}
+
 struct run {
   int cubes;
   int ms;
@@ -63,23 +72,25 @@ int main(int argc, char** argv) {
   static_assert(CLOCKS_PER_SEC == 1000000, "the simulated clock counts microseconds");
   bind_tables();
   kq7_search_probe = probe;
-  if (step_us > 0) kq7_clock = simulated_clock;
-  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth | steps per cube |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  if (step_us > 0) base_clock = simulated_clock;
+  kq7_clock = counted_clock;
+  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth | steps per cube | clock readings per cube |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   std::fflush(stdout);
   for (const run& r : runs) {
     // The same cubes for every budget with the same count.
     std::mt19937_64 rng(seed);
     long total = 0, cpu = 0, depth = 0;
     steps = 0;
+    readings = 0;
     int longest = 0, deepest = 0;
     time_t shown = time(nullptr);
     for (int i = 0; i < r.cubes; ++i) {
       cube c = random_cube(rng);
       const cube before = c;
-      const clock_t t0 = kq7_clock();
+      const clock_t t0 = base_clock();
       c.solve(r.ms);
-      cpu += kq7_clock() - t0;
+      cpu += base_clock() - t0;
       cube check = before;
       for (int k = 0; k < c.mv_n; ++k) check.rot(c.mv_f[k], c.mv_r[k]);
       if (!check.is_solved()) {
@@ -96,10 +107,11 @@ int main(int argc, char** argv) {
                      static_cast<double>(total) / (i + 1));
       }
     }
-    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d | %.0f |\n", r.ms, r.cubes,
+    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d | %.0f | %.0f (%.2f %%) |\n", r.ms, r.cubes,
                 static_cast<double>(total) / r.cubes, longest,
                 1000.0 * static_cast<double>(cpu) / CLOCKS_PER_SEC / r.cubes,
-                static_cast<double>(depth) / r.cubes, deepest, static_cast<double>(steps) / r.cubes);
+                static_cast<double>(depth) / r.cubes, deepest, static_cast<double>(steps) / r.cubes,
+                static_cast<double>(readings) / r.cubes, 100.0 * static_cast<double>(readings) / static_cast<double>(steps));
     std::fflush(stdout);
   }
   return 0;

@@ -47,6 +47,7 @@ TEST_F(AnswerReplay, ShortAnswersAreRecoveredExactly) {
     EXPECT_FALSE(r.capped);
     EXPECT_EQ(kq7_clock, &clock);  // the seams are the solver's again
     EXPECT_EQ(kq7_search_probe, nullptr);
+    EXPECT_EQ(kq7_clock_bound, kq7_step_clock_bound);
   }
 }
 

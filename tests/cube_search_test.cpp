@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,29 +28,38 @@ struct step {
   int f0, f1;
 };
 
-// A clock that starts at `start` and advances by `tick` at every reading,
-// optionally wrapping at 32 bits as the controller's clock_t does; and a
-// recorder of the orientation steps.
+std::vector<step> steps;
+void record(const cube& path, int f0, int f1) { steps.push_back({list_of(path), f0, f1}); }
+
+// A processor clock driven by the orientation steps, as a process's clock is
+// by its work: it reads `now` before the first step and advances by `tick`
+// per step, or, when `at` is set, reads at[k] after step k (past the last
+// entry it advances by 1 per step). Optionally wrapped at 32 bits as the
+// controller's clock_t is. Failures are counted in readings.
 struct fake_clock {
   static inline uint64_t now = 0;
   static inline uint64_t tick = 0;
+  static inline const std::vector<uint64_t>* at = nullptr;
   static inline bool wrap32 = false;
   static inline long reads = 0;
+  static inline std::vector<long> read_at;  // steps done at each reading
   static inline long fail_from = -1;  // from this reading on, the clock fails
   static inline long fail_every = 0;  // every fail_every-th reading fails
+  static uint64_t value(long k) {
+    if (at == nullptr) return now + tick * static_cast<uint64_t>(k);
+    const long last = static_cast<long>(at->size()) - 1;
+    return k <= last ? (*at)[k] : at->back() + static_cast<uint64_t>(k - last);
+  }
   static clock_t read() {
     ++reads;
+    read_at.push_back(static_cast<long>(steps.size()));
     if (fail_from >= 0 && reads > fail_from) return (clock_t)-1;
     if (fail_every > 0 && reads % fail_every == 0) return (clock_t)-1;
-    uint64_t v = now;
-    now += tick;
+    uint64_t v = value(static_cast<long>(steps.size()));
     if (wrap32) v &= 0xffffffffu;
     return static_cast<clock_t>(v);
   }
 };
-
-std::vector<step> steps;
-void record(const cube& path, int f0, int f1) { steps.push_back({list_of(path), f0, f1}); }
 
 // Resets the seams around every test.
 class Search : public ::testing::Test {
@@ -57,8 +67,10 @@ class Search : public ::testing::Test {
   void SetUp() override {
     fake_clock::now = 0;
     fake_clock::tick = 0;
+    fake_clock::at = nullptr;
     fake_clock::wrap32 = false;
     fake_clock::reads = 0;
+    fake_clock::read_at.clear();
     fake_clock::fail_from = -1;
     fake_clock::fail_every = 0;
     steps.clear();
@@ -68,6 +80,7 @@ class Search : public ::testing::Test {
   }
   void TearDown() override {
     kq7_clock = clock;
+    kq7_clock_bound = kq7_step_clock_bound;
     kq7_search_probe = nullptr;
   }
 };
@@ -84,13 +97,14 @@ cube hard_cube() {
 }
 
 // Sets the clock's tick so that a search with the returned budget passes its
-// deadline at the reading after step k (one reading at the start, then one
-// after every orientation step).
+// deadline at step k. The tick stays within the bound of the clock's advance
+// per step, so the search stops right there.
 int budget_for_steps(int k) {
   const uint64_t t = static_cast<uint64_t>(k) * k / 1000 + 1000;  // ms
   fake_clock::tick = (1000 * t + k - 1) / k;
   EXPECT_GE(fake_clock::tick * k, 1000 * t);
   EXPECT_LT(fake_clock::tick * (k - 1), 1000 * t);
+  EXPECT_LE(fake_clock::tick, kq7_step_clock_bound);
   return static_cast<int>(t);
 }
 
@@ -164,7 +178,6 @@ TEST_F(Search, DepthOneOrderAndEveryOrientation) {
   const cube before = c;
   c.solve(t);
   ASSERT_EQ(static_cast<int>(steps.size()), k);
-  EXPECT_EQ(fake_clock::reads, 1 + k);
   EXPECT_TRUE(same_stickers(c, before));
   for (int i = 0; i < k; ++i) {
     EXPECT_EQ(steps[i].f0, orient[i % 24][0]) << i;
@@ -263,16 +276,15 @@ TEST_F(Search, DeadlineAcrossTheClockWrap) {
 }
 
 // A reading of -1 between good ones is a genuine value of a 32-bit clock (or
-// a passing failure): the deadline alone ends the search, after the same 10
-// steps as with a clock that never fails.
+// a passing failure): the deadline alone ends the search, at the first good
+// reading at or past it. Budget 1 ms, 100 ticks per step: the clock is read
+// after every step (step k is followed by reading k + 1) and shows the
+// deadline from step 10 on.
 TEST_F(Search, ClockReadingsOfMinusOneBetweenGoodOnesAreIgnored) {
-  // Every `every`-th reading fails and the clock does not advance on it; the
-  // deadline is the 10th good reading after the start (reading 1), which
-  // follows step `steps` (step k is followed by reading k + 1).
   struct row {
     long every, steps;
   };
-  for (const row r : {row{2, 20}, row{3, 15}, row{7, 11}}) {
+  for (const row r : {row{2, 10}, row{3, 10}, row{11, 11}, row{1000, 10}}) {
     steps.clear();
     fake_clock::reads = 0;
     fake_clock::now = 5;
@@ -285,22 +297,197 @@ TEST_F(Search, ClockReadingsOfMinusOneBetweenGoodOnesAreIgnored) {
 }
 
 TEST_F(Search, FailedClockEndsTheSearchOnceASolutionExists) {
+  // The clock stands still: each good reading leaves the whole budget, so the
+  // next comes budget / bound steps later (300 for 3000 ms). Reading 1 is the
+  // start and reading `from` + 1 the first that fails; from then on the search
+  // reads after every step and ends at the kq7_clock_failures-th failed
+  // reading in a row. A failed start leaves no step unread.
+  const long gap = 3000000 / kq7_step_clock_bound;
   for (long from : {0L, 1L, 5L}) {
     steps.clear();
     fake_clock::reads = 0;
+    fake_clock::read_at.clear();
     fake_clock::fail_from = from;
     cube c = hard_cube();
     const cube before = c;
     c.solve(3000);
-    // Reading `from` + 1 fails; the start is reading 1, so the first failed
-    // reading follows step max(from, 1), and the search ends at the
-    // kq7_clock_failures-th failed reading in a row.
-    const long first = from < 1 ? 1 : from;
+    const long first = from == 0 ? 1 : from * gap;
     EXPECT_EQ(static_cast<long>(steps.size()), first + kq7_clock_failures - 1) << from;
+    const std::vector<long>& at = fake_clock::read_at;
+    ASSERT_EQ(static_cast<long>(at.size()), (from == 0 ? 1 : from) + kq7_clock_failures) << from;
+    for (long j = 1; j < static_cast<long>(at.size()); ++j)
+      ASSERT_EQ(at[j], j < from ? j * gap : first + (j - (from == 0 ? 1 : from))) << from << " reading " << j;
     cube check = before;
     for (int i = 0; i < c.mv_n; ++i) check.rot(c.mv_f[i], c.mv_r[i]);
     EXPECT_TRUE(check.is_solved());
   }
+}
+
+// What a search on a step-driven clock did.
+struct clocked_run {
+  long steps;
+  move_list answer;
+  std::vector<long> read_at;
+};
+
+// Runs the search of c0 with budget t ms on the clock at[] (at[k]: the value
+// after step k), relying on the given bound of the clock's advance per step.
+clocked_run run_on_clock(const cube& c0, const std::vector<uint64_t>& at, int t, uint32_t bound, bool wrap) {
+  steps.clear();
+  fake_clock::reads = 0;
+  fake_clock::read_at.clear();
+  fake_clock::at = &at;
+  fake_clock::wrap32 = wrap;
+  kq7_clock_bound = bound;
+  cube c = c0;
+  c.solve(t);
+  kq7_clock_bound = kq7_step_clock_bound;
+  fake_clock::at = nullptr;
+  return {static_cast<long>(steps.size()), list_of(c), fake_clock::read_at};
+}
+
+// The first step after which the clock shows the budget spent.
+long deadline_step(const std::vector<uint64_t>& at, int t) {
+  for (long k = 1; k < static_cast<long>(at.size()); ++k)
+    if (at[k] - at[0] >= 1000u * static_cast<uint64_t>(t)) return k;
+  return -1;
+}
+
+// A clock of `n` steps from `start`, each step advancing by adv(k) for step k.
+template <class Advance>
+std::vector<uint64_t> clock_of(uint64_t start, long n, Advance adv) {
+  std::vector<uint64_t> at{start};
+  for (long k = 1; k <= n; ++k) at.push_back(at.back() + adv(k));
+  return at;
+}
+
+struct clock_case {
+  std::string name;
+  std::vector<uint64_t> at;
+  int t;
+  bool wrap;
+};
+
+// Clock sequences that never advance more than the bound in one step: smooth
+// ones of every speed, a tick-charged clock that stands still and jumps by a
+// whole tick (the bound) every few steps, small steps mixed with whole ticks,
+// a tick at every step (the worst case), budgets around one tick, and a
+// start near the wrap of a 32-bit clock.
+std::vector<clock_case> bounded_clocks() {
+  const uint64_t B = kq7_step_clock_bound;
+  std::mt19937_64 rng(99);
+  std::vector<clock_case> cases;
+  auto add = [&](std::string name, uint64_t start, int t, bool wrap, auto adv) {
+    // Long enough to reach the deadline even if no step advanced past a tick.
+    const long n = 1000L * t / static_cast<long>(B) + 1;
+    std::vector<uint64_t> at = clock_of(start, 1, adv);
+    while (at.back() - at[0] < 1000u * static_cast<uint64_t>(t) || static_cast<long>(at.size()) <= n)
+      at.push_back(at.back() + adv(static_cast<long>(at.size())));
+    cases.push_back({std::move(name), std::move(at), t, wrap});
+  };
+  for (uint64_t c : {1u, 37u, 100u, 2500u, 9999u, 10000u}) {
+    const int t = c < 150 ? static_cast<int>(c * 20) : 3000;  // at most 20,000 steps
+    add("smooth " + std::to_string(c), 1000 + rng() % 5000, t, false, [c](long) { return c; });
+  }
+  for (int i = 0; i < 8; ++i) {
+    const long m = 1 + static_cast<long>(rng() % 30), phase = static_cast<long>(rng() % m);
+    add("a tick every " + std::to_string(m) + " steps", rng() % 100000, 3000, false,
+        [=](long k) { return k % m == phase ? B : 0; });
+  }
+  for (int i = 0; i < 6; ++i) {
+    const uint64_t seed = rng();
+    add("small steps and ticks " + std::to_string(i), rng() % 100000, 300, false, [seed](long k) {
+      std::mt19937_64 r(seed + static_cast<uint64_t>(k));
+      return r() % 200 == 0 ? uint64_t{kq7_step_clock_bound} : r() % 61;
+    });
+  }
+  for (int t : {0, 1, 9, 10, 11, 25, 3000}) add("a tick every step", rng() % 100000, t, false, [B](long) { return B; });
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t c = 1 + rng() % B;
+    add("across the 32-bit wrap, " + std::to_string(c) + " per step", 0x100000000u - 1000000 - rng() % 2000000,
+        3000, true, [c](long) { return c; });
+  }
+  return cases;
+}
+
+TEST_F(Search, ClockWithinTheBoundStopsWhereReadingEveryStepDoes) {
+  // The same orientation and the same answer as a search that reads after
+  // every step, and a reading only when the deadline can have come: after a
+  // reading that leaves R ticks, ceil(R / bound) steps later.
+  const uint64_t B = kq7_step_clock_bound;
+  std::mt19937_64 rng(13);
+  long reads = 0, every_step_reads = 0;
+  for (const clock_case& k : bounded_clocks()) {
+    SCOPED_TRACE(k.name + ", budget " + std::to_string(k.t) + " ms");
+    const cube c0 = random_cube(rng);
+    const long want = deadline_step(k.at, k.t);
+    ASSERT_GT(want, 0);
+    const clocked_run every = run_on_clock(c0, k.at, k.t, kq7_unbounded_steps, k.wrap);
+    const clocked_run r = run_on_clock(c0, k.at, k.t, kq7_step_clock_bound, k.wrap);
+    EXPECT_EQ(every.steps, want);
+    EXPECT_EQ(r.steps, want);
+    EXPECT_EQ(r.answer, every.answer);
+    EXPECT_EQ(static_cast<long>(every.read_at.size()), want + 1);
+    reads += static_cast<long>(r.read_at.size());
+    every_step_reads += static_cast<long>(every.read_at.size());
+    const uint64_t deadline = k.at[0] + 1000u * static_cast<uint64_t>(k.t);
+    ASSERT_EQ(r.read_at[0], 0);
+    for (size_t j = 0; j + 1 < r.read_at.size(); ++j) {
+      const uint64_t left = deadline - k.at[r.read_at[j]];
+      ASSERT_LE(k.at[r.read_at[j]], deadline) << "reading " << j;  // equal: a budget of 0
+      const long gap = left == 0 ? 1 : static_cast<long>((left + B - 1) / B);
+      ASSERT_EQ(r.read_at[j + 1] - r.read_at[j], gap) << "reading " << j;
+    }
+  }
+  EXPECT_LT(reads * 5, every_step_reads);
+}
+
+TEST_F(Search, ClockBeyondTheBoundOverrunsByTheSkippedStepsAtMost) {
+  // Jumps larger than the bound: the whole budget at once, three ticks among
+  // small steps, two ticks at once every few steps. The search stops at or
+  // after the step that reached the deadline, fewer than budget / bound
+  // steps later, with the answer it held at the step where it stopped.
+  const uint64_t B = kq7_step_clock_bound;
+  std::mt19937_64 rng(31);
+  std::vector<clock_case> cases;
+  for (int i = 0; i < 6; ++i) {
+    const long d = 1 + static_cast<long>(rng() % 2000);
+    const int t = i % 2 ? 3000 : 50 + static_cast<int>(rng() % 1000);
+    cases.push_back({"budget at once at step " + std::to_string(d), clock_of(rng() % 1000, d, [=](long k) {
+                       return k == d ? 1000u * static_cast<uint64_t>(t) : 0;
+                     }),
+                     t, false});
+  }
+  for (int i = 0; i < 6; ++i) {
+    const long j = 1 + static_cast<long>(rng() % 20000);
+    cases.push_back({"three ticks at step " + std::to_string(j),
+                     clock_of(0, 30000, [=](long k) { return k == j ? 3 * B : uint64_t{100}; }), 3000, false});
+  }
+  for (int i = 0; i < 4; ++i) {
+    const long m = 2 + static_cast<long>(rng() % 20);
+    cases.push_back({"two ticks every " + std::to_string(m) + " steps",
+                     clock_of(rng() % 1000, 200 * m, [=](long k) { return k % m == 0 ? 2 * B : 0; }), 3000, false});
+  }
+  const long limit = 3000000 / static_cast<long>(B);  // ceil(budget / bound) for the largest budget
+  long overrun = 0;
+  for (const clock_case& k : cases) {
+    SCOPED_TRACE(k.name + ", budget " + std::to_string(k.t) + " ms");
+    const cube c0 = random_cube(rng);
+    const long d = deadline_step(k.at, k.t);
+    ASSERT_GT(d, 0);
+    const clocked_run r = run_on_clock(c0, k.at, k.t, kq7_step_clock_bound, false);
+    EXPECT_GE(r.steps, d);
+    EXPECT_LT(r.steps - d, (1000L * k.t + static_cast<long>(B) - 1) / static_cast<long>(B));
+    EXPECT_LT(r.steps - d, limit);
+    overrun += r.steps - d;
+    // The answer of a search whose deadline came exactly there.
+    std::vector<uint64_t> there =
+        clock_of(0, r.steps, [&](long s) { return s == r.steps ? 1000u * static_cast<uint64_t>(k.t) : 0; });
+    const clocked_run every = run_on_clock(c0, there, k.t, kq7_unbounded_steps, false);
+    EXPECT_EQ(every.steps, r.steps);
+    EXPECT_EQ(every.answer, r.answer);
+  }
+  EXPECT_GT(overrun, 0);  // the skipped steps do show
 }
 
 // Checks of one answer: it solves the cube, is short enough for the list,
@@ -367,6 +554,13 @@ TEST_F(SearchDeathTest, PreMoveChecks) {
          c.solve(3000);
        },
        "mv_n == n-1"},
+      {"no bound on the clock's advance per step",
+       [] {
+         kq7_clock_bound = 0;
+         cube c = hard_cube();
+         c.solve(3000);
+       },
+       "kq7_clock_bound != 0"},
   };
   for (const death_case& c : cases) EXPECT_DEATH(c.call(), literal_regex(c.text)) << c.name;
 }

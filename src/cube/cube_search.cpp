@@ -10,6 +10,7 @@
 #include "cube/search_hooks.h"
 
 clock_t (*kq7_clock)() = clock;
+uint32_t kq7_clock_bound = kq7_step_clock_bound;
 void (*kq7_search_probe)(const cube& path, int f0, int f1) = nullptr;
 
 namespace {
@@ -19,16 +20,35 @@ constexpr int no_solution = 2147483647;
 // Readings of -1 in a row (see kq7_clock_failures); reset by every search.
 int failed_readings = 0;
 
+// Orientation steps that may still end without a reading: by the bound on
+// the clock's advance per step they cannot reach the deadline. Set by every
+// good reading, 0 after a failed one.
+uint32_t unread_steps = 0;
+
+// After a good reading `now`: whether the deadline has come and, if not, how
+// many of the next steps cannot reach it (count * bound < budget left).
 // The deadline is a 32-bit clock value; the signed difference of two such
 // values stays right across the wrap of the 32-bit clock_t of the controller.
-// Computed unsigned, then converted. A reading of -1 may be genuine and tells
-// nothing; a run of them is a failed clock and counts as past the deadline,
-// so the search always ends.
+// Computed unsigned, then converted.
+bool deadline_reached(uint32_t now, uint32_t deadline) {
+  if (static_cast<int32_t>(now - deadline) >= 0) return true;
+  const uint32_t left = deadline - now;  // 1 to 2^31
+  unread_steps = (left - 1) / kq7_clock_bound;
+  return false;
+}
+
+// Called after an orientation step once a solution exists. A reading of -1
+// may be genuine and tells nothing; a run of them is a failed clock and
+// counts as past the deadline, so the search always ends.
 bool past_deadline(uint32_t deadline) {
+  if (unread_steps > 0) {
+    --unread_steps;
+    return false;
+  }
   const clock_t now = kq7_clock();
   if (now == (clock_t)-1) return ++failed_readings >= kq7_clock_failures;
   failed_readings = 0;
-  return static_cast<int32_t>(static_cast<uint32_t>(now) - deadline) >= 0;
+  return deadline_reached(static_cast<uint32_t>(now), deadline);
 }
 
 }  // namespace
@@ -36,7 +56,13 @@ bool past_deadline(uint32_t deadline) {
 void cube::solve(int t) {
   mv_n = no_solution;
   failed_readings = 0;
-  deadline = static_cast<uint32_t>(kq7_clock()) + 1000u * static_cast<uint32_t>(t);
+  unread_steps = 0;
+  KQ7_ASSERT(kq7_clock_bound != 0);
+  const clock_t start = kq7_clock();
+  deadline = static_cast<uint32_t>(start) + 1000u * static_cast<uint32_t>(t);
+  // The start counts as a reading: the first steps of a long budget go
+  // unread. (A budget of 0 has come at once, which the first step finds.)
+  if (start != (clock_t)-1) deadline_reached(static_cast<uint32_t>(start), deadline);
   cube path;
   path.take_stickers(*this);
   cube work;

@@ -1,6 +1,7 @@
 #pragma once
 // Seams of the search driver. The solver itself never changes them; tests and
 // tools replace them to drive the deadline or to watch the order of the search.
+#include <cstdint>
 #include <ctime>
 
 class cube;
@@ -15,6 +16,27 @@ extern clock_t (*kq7_clock)();
 // on the controller). So the search takes the clock for failed only after
 // this many readings of -1 in a row; then it ends with the best answer found.
 constexpr int kq7_clock_failures = 4096;
+
+// The most the process's processor clock advances during one orientation
+// step, in clock ticks (microseconds): one scheduler tick at 100 Hz, the
+// coarsest tick of a Linux kernel. A step itself takes about 1 us here and
+// about 20 us on the controller, but a kernel that charges processor time by
+// ticks moves the clock by a whole tick at once, and only one tick can fall
+// within so short a step. After a reading that leaves R ticks of the budget,
+// steps whose count times the bound stays below R cannot reach the deadline,
+// so the search reads the clock only after the step that could (within the
+// bound of the deadline: after every step). A clock that jumps further (two
+// ticks charged at once) can make the search stop late by at most the steps
+// it skipped: fewer than budget / bound steps, 300 for 3000 ms (about 7 ms
+// on the controller).
+constexpr uint32_t kq7_step_clock_bound = 10000;
+
+// The bound the search relies on: kq7_step_clock_bound unless a tool or test
+// drives the search with a clock of its own; kq7_unbounded_steps makes it
+// read the clock after every orientation step (for a clock that may jump
+// past any deadline at once). Never 0.
+extern uint32_t kq7_clock_bound;
+constexpr uint32_t kq7_unbounded_steps = 0xFFFFFFFFu;
 
 // Called, when set, before every orientation step of the search with the
 // path cube (its list holds the pre-moves) and the orientation (f0, f1).

@@ -59,9 +59,11 @@ clock_t replay_clock() {
 struct hooks_guard {
   clock_t (*clock)() = kq7_clock;
   void (*probe)(const cube&, int, int) = kq7_search_probe;
+  uint32_t bound = kq7_clock_bound;
   ~hooks_guard() {
     kq7_clock = clock;
     kq7_search_probe = probe;
+    kq7_clock_bound = bound;
   }
 };
 
@@ -77,6 +79,7 @@ answer_replay replay_answers(const cube& scanned, int length, long cap) {
     hooks_guard g;
     kq7_clock = replay_clock;
     kq7_search_probe = count_step;
+    kq7_clock_bound = kq7_unbounded_steps;  // the replay's clock jumps past the deadline at once
     c.solve(3000);
   }
   // A result of 7 moves or fewer ends the search before the clock is read.
