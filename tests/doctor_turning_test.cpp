@@ -167,7 +167,12 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     }
     // The robot's own answer is among the candidates; where the mistake first
     // mattered is read in the first candidate it fits.
-    EXPECT_EQ(fit->first_move, *first_changed(*mistake, t.answers[fit->answer]));
+    const std::vector<robot_move>& told = t.answers[fit->answer];
+    const std::vector<robot_move> made = as_turned(*mistake, told);
+    for (int i = 0; i < fit->first_move; ++i)
+      EXPECT_TRUE(made[i].face == told[i].face && made[i].turn == told[i].turn) << i;
+    const int k = fit->first_move;
+    EXPECT_TRUE(k >= static_cast<int>(made.size()) || made[k].face != told[k].face || made[k].turn != told[k].turn);
     if (t.check.fits.size() > 1) {
       EXPECT_TRUE(has(t.findings, "cannot tell them apart"));
       std::string others;

@@ -98,7 +98,13 @@ TEST(TurnCheck, FindsEachMistakeInAnyOrientation) {
       EXPECT_EQ(t.expected, net_in_orientation(net_of(cube()), o));
       const auto fit = std::find_if(t.fits.begin(), t.fits.end(), [&](const turn_fit& x) { return x.mistake == m; });
       ASSERT_NE(fit, t.fits.end());
-      EXPECT_EQ(fit->first_move, *first_changed(m, answer));
+      // Where it first mattered: every move before it made as told, that one not.
+      const std::vector<robot_move> made = as_turned(m, answer);
+      for (int i = 0; i < fit->first_move; ++i)
+        EXPECT_TRUE(made[i].face == answer[i].face && made[i].turn == answer[i].turn) << i;
+      const int k = fit->first_move;
+      EXPECT_TRUE(k >= static_cast<int>(made.size()) || made[k].face != answer[k].face ||
+                  made[k].turn != answer[k].turn);
     }
   }
 }

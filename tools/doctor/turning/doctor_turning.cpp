@@ -1,16 +1,21 @@
 #include "doctor/turning/doctor_turning.h"
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "colour/colour_names.h"
+#include "cube/cube_map.h"
 #include "sim/turn_mistake.h"
 
 namespace {
 
 std::string move_text(const robot_move& m) { return std::to_string(m.face) + ":" + std::to_string(m.turn); }
+
+double ms_since(std::clock_t c0) { return 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC; }
 
 // "move 3 (1:-1, made as 1:1)": the first move the mistake changed.
 std::string where_it_mattered(const turn_mistake& m, const std::vector<robot_move>& told, int i) {
@@ -34,7 +39,106 @@ int logged_moves(const std::vector<std::string>& lines) {
   return n;
 }
 
+std::string face_and_colour(int f, const net_letters& centres) {
+  const char* at = std::strchr(colour_letters, centres[9 * f + 8]);
+  return std::to_string(f) + (at && *at ? std::string(" (") + colour_names[at - colour_letters] + ")" : "");
+}
+
+// The answer the robot may have been told: the copied data file, the solved
+// cube when the check scan shows it, else the replay of the search.
+void recover_answers(doctor_turning& t, const cube& earlier, const std::optional<std::vector<robot_move>>& moves,
+                     cube& start) {
+  start = earlier;
+  if (moves) {
+    t.from_file = true;
+    t.answers = {*moves};
+    if (static_cast<int>(moves->size()) != t.moves)
+      t.findings.push_back("the data file holds " + std::to_string(moves->size()) + " moves, the log says " +
+                           std::to_string(t.moves) + ": was it copied after another answer?");
+  } else if (t.earlier_response == 3 && shows_solved(t.scanned)) {
+    // Every answer the robot could have got solved the earlier cube: compare
+    // the solved cube, no replay needed.
+    start = cube();
+    t.answers = {{}};
+  } else {
+    const std::clock_t c0 = std::clock();
+    t.replay = replay_answers(earlier, t.moves);
+    t.replay_ms = ms_since(c0);
+    t.replayed = true;
+    t.answers = t.replay.answers;
+  }
+}
+
+// The named mistakes that fit, then, when none does, the conventions.
+void name_mistakes(doctor_turning& t, const cube& start) {
+  std::vector<std::string>& f = t.findings;
+  const std::size_t fits = t.check.fits.size();
+  if (fits > 1)
+    f.push_back(std::to_string(fits) + " turning mistakes give exactly this cube, and the check scan cannot tell "
+                "them apart:");
+  for (const turn_fit& fit : t.check.fits) {
+    const std::vector<robot_move>& told = t.answers[fit.answer];
+    std::string s = turn_mistake_sentence(fit.mistake) + "; it first mattered at " +
+                    where_it_mattered(fit.mistake, told, fit.first_move);
+    if (t.answers.size() > 1)
+      s += " (the replay found " + std::to_string(t.answers.size()) + " answers of " + std::to_string(t.moves) +
+           " moves; this fits " + std::to_string(fit.answers_fitting) + " of them)";
+    f.push_back(s);
+  }
+  if (fits > 0 || !t.check.target_known) {
+    if (fits == 0)
+      f.push_back("no single turning mistake gives this cube: the cube slipped or was turned by hand between the "
+                  "scans, or more than one thing went wrong");
+    return;
+  }
+  const std::clock_t c0 = std::clock();
+  t.conventions = find_conventions(start, t.answers, t.check.target);
+  t.search_ms = ms_since(c0);
+  t.searched = true;
+  const std::vector<convention_fit>& cf = t.conventions.fits;
+  if (cf.empty()) {
+    f.push_back("no consistent way of turning the answer (faces numbered or held another way, turn values made "
+                "another way, a move left out, an early stop) gives this cube: the cube slipped or was turned by "
+                "hand between the scans, or more than one thing went wrong");
+    return;
+  }
+  if (cf.size() > 1)
+    f.push_back(std::to_string(cf.size()) + " ways of turning give exactly this cube, and the check scan cannot tell "
+                "them apart (simplest first):");
+  for (std::size_t i = 0; i < cf.size() && i < 4; ++i)
+    f.push_back(convention_sentence(cf[i], t.answers[cf[i].answer]));
+  if (cf.size() > 4) f.push_back("and " + std::to_string(cf.size() - 4) + " more");
+}
+
 }  // namespace
+
+std::string twisted_piece(const cube& c, const net_letters& centres) {
+  // The wrong stickers, which must be those of one piece.
+  std::vector<int> wrong;
+  for (int f = 0; f < 6; ++f)
+    for (int p = 0; p < 8; ++p)
+      if (c.sticker[f][p] != f) wrong.push_back(8 * f + p);
+  if (wrong.size() != 2 && wrong.size() != 3) return "";
+  const int f = wrong[0] / 8, p = wrong[0] % 8;
+  const face_map& fm = cm.fm[f];
+  // Edge 2k+1 touches ring neighbour k; corner 2k touches neighbours k-1 and k.
+  std::vector<int> faces = {f};
+  if (p % 2) faces.push_back(fm.dir((p - 1) / 2));
+  else faces.push_back(fm.dir((p / 2 + 3) % 4)), faces.push_back(fm.dir(p / 2 % 4));
+  if (faces.size() != wrong.size()) return "";
+  // Each of its stickers lies on one of its faces and shows another of them.
+  for (int x : wrong) {
+    const int g = x / 8, v = c.sticker[g][x % 8];
+    bool on = false, shows = false;
+    for (int h : faces) on = on || h == g, shows = shows || h == v;
+    if (!on || !shows) return "";
+  }
+  std::string names;
+  for (std::size_t i = 0; i < faces.size(); ++i)
+    names += (i == 0 ? "" : i + 1 == faces.size() ? " and " : ", ") + face_and_colour(faces[i], centres);
+  return std::string(p % 2 ? "the edge of faces " : "the corner of faces ") + names + " is " +
+         (p % 2 ? "flipped" : "twisted") + " in place and every other piece is home: turn it back by hand";
+}
 
 std::vector<robot_move> moves_from_data_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -52,8 +156,9 @@ doctor_turning check_robot_turning(std::string_view log_text, int n, const docto
   for (int x = 0; x < 54; ++x) t.scanned[x] = later.letters[x];
   if (n < 2) return t;
   const doctor_scan earlier_scan = scan_from_log(log_text, n - 1, "log");
-  if (earlier_scan.logged_response != 3) return t;
-  // After an answer of no moves nothing was turned: the next scan is a new cube.
+  t.earlier_response = earlier_scan.logged_response;
+  if (t.earlier_response != 3 && t.earlier_response != 5) return t;
+  // After an answer of no moves nothing was turned.
   const int moves_logged = logged_moves(earlier_scan.log_lines);
   if (moves_logged <= 0) return t;
   t.applies = true;
@@ -61,78 +166,43 @@ doctor_turning check_robot_turning(std::string_view log_text, int n, const docto
   t.moves = moves_logged;
   const std::string before = "request " + std::to_string(n - 1) + " was answered with " + std::to_string(t.moves) +
                              (t.moves == 1 ? " move" : " moves");
-
   if (!later.refusal.empty() || !later.cls.pieces_legal) {
     t.skipped = before + ", but this check scan is a scan error: the cube the robot made cannot be compared";
     return t;
   }
   const doctor_report earlier = diagnose(earlier_scan);
-  if (earlier.outcome != 3) {
-    t.skipped = before + ", but its replay gives " + std::to_string(earlier.outcome) +
-                ": the log may come from another version of the solver";
+  if (earlier.outcome != t.earlier_response) {
+    t.skipped = before + ", but its replay answers " + std::to_string(earlier.outcome) + ", the log says " +
+                std::to_string(t.earlier_response) + ": the log may come from another version of the solver";
     return t;
   }
   net_letters before_net{};
   for (int x = 0; x < 54; ++x) before_net[x] = earlier.letters[x];
+  if (t.earlier_response == 5) t.piece = twisted_piece(later.c, t.scanned);
 
-  cube start = earlier.c;
-  if (moves) {
-    t.from_file = true;
-    t.answers = {*moves};
-    if (static_cast<int>(moves->size()) != t.moves)
-      t.findings.push_back("the data file holds " + std::to_string(moves->size()) + " moves, the log says " +
-                           std::to_string(t.moves) + ": was it copied after another answer?");
-  } else if (shows_solved(t.scanned)) {
-    // Every answer the robot could have got solved the earlier cube: compare
-    // the solved cube, no replay needed.
-    start = cube();
-    t.answers = {{}};
-  } else {
-    const clock_t c0 = std::clock();
-    t.replay = replay_answers(earlier.c, t.moves);
-    t.replay_ms = 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
-    t.replayed = true;
-    t.answers = t.replay.answers;
-  }
+  cube start;
+  recover_answers(t, earlier.c, moves, start);
   t.check = check_turning(start, before_net, t.answers, t.scanned);
 
   std::vector<std::string>& f = t.findings;
+  const std::string leave = t.earlier_response == 3 ? " (the solved cube)" : "";
   if (!t.check.orientation_found) {
     f.insert(f.begin(), before + ", but the centres of this check scan are not its centres in any orientation of "
                         "the whole cube: the robot program scanned the faces in another order, or this is another "
                         "cube");
-    return t;
-  }
-  if (t.answers.empty()) {
+  } else if (t.answers.empty()) {
     f.insert(f.begin(), before + ", but the replay of its search kept no answer of that length within " +
-                        std::to_string(t.replay.steps) + " steps: the log may come from another version of the "
-                        "solver; copy the data file right after the answer and give it with --moves");
-    return t;
+                        std::to_string(t.replay.steps) + (t.replay.steps == 1 ? " step" : " steps") +
+                        (t.replay.capped ? " (the replay's cap)" : "") +
+                        ": copy the data file right after the answer and give it with --moves");
+  } else if (t.check.as_expected) {
+    f.insert(f.begin(), before + ", and this check scan shows the cube they leave" + leave +
+                        ": the robot made them right");
+  } else {
+    f.insert(f.begin(), before + ", but this check scan is not the cube they leave" + leave);
+    name_mistakes(t, start);
   }
-  if (t.check.as_expected) {
-    f.insert(f.begin(), before + ", and this check scan shows the cube they leave: the robot made them right");
-    return t;
-  }
-  f.insert(f.begin(), before + ", but this scan is not the cube they leave (the solved cube)");
-  const std::size_t fits = t.check.fits.size();
-  if (fits == 0) {
-    f.push_back("no single turning mistake gives this cube: if this was a check scan, the cube slipped or was "
-                "turned by hand between the scans, or more than one thing went wrong; if it is a new cube, there "
-                "is nothing to check");
-    return t;
-  }
-  if (fits > 1)
-    f.push_back(std::to_string(fits) + " turning mistakes give exactly this cube, and the check scan cannot tell "
-                "them apart:");
-  for (const turn_fit& fit : t.check.fits) {
-    const std::vector<robot_move>& told = t.answers[fit.answer];
-    std::string s = turn_mistake_sentence(fit.mistake) + "; it first mattered at " +
-                    where_it_mattered(fit.mistake, told, fit.first_move);
-    if (t.answers.size() > 1)
-      s += " (the replay found " + std::to_string(t.answers.size()) + " answers of " + std::to_string(t.moves) +
-           " moves; this fits " + std::to_string(fit.answers_fitting) + " of them)";
-    f.push_back(s);
-  }
+  if (!t.piece.empty()) f.push_back(t.piece);
   return t;
 }
 
@@ -149,6 +219,10 @@ void add_turning(doctor_report& d, const doctor_turning& t) {
         (t.replay.capped ? ", when the cap ended it" : ""));
   }
   if (t.from_file) d.turning_notes.push_back("the answer as the copied data file holds it");
+  if (t.searched)
+    d.turning_notes.push_back("no named turning mistake fits: " + std::to_string(t.conventions.endings) +
+                              " ways of turning tried in " + std::to_string(static_cast<long>(t.search_ms + 0.5)) +
+                              " ms of processor time");
   if (!t.skipped.empty()) d.turning.push_back(t.skipped);
   d.turning.insert(d.turning.end(), t.findings.begin(), t.findings.end());
   d.show_should_have_made = t.check.orientation_found && !t.check.as_expected && !t.answers.empty();

@@ -24,7 +24,17 @@ turn_check check_turning(const cube& before, const net_letters& before_net,
     for (int f = 0; f < 6; ++f) same = same && n[9 * f + 8] == later[9 * f + 8];
     if (same) t.orientation_found = true, t.orientation = o;
   }
-  if (!t.orientation_found || answers.empty()) return t;
+  if (!t.orientation_found) return t;
+  t.target_known = true;
+  for (int x = 0; x < 54 && t.target_known; ++x) {
+    if (x % 9 == 8) continue;
+    const char l = later[facelet_in_orientation(x, t.orientation)];
+    int g = 0;
+    while (g < 6 && before_net[9 * g + 8] != l) ++g;
+    if (g == 6) t.target_known = false;
+    else t.target.sticker[x / 9][x % 9] = static_cast<unsigned char>(g);
+  }
+  if (answers.empty()) return t;
 
   auto made = [&](std::span<const robot_move> moves) {
     cube c;

@@ -36,6 +36,10 @@ struct turn_check {
   std::vector<turn_fit> fits;
   // What the robot should have made, seen as the later scan saw the cube.
   net_letters expected{};
+  // The later cube in the earlier cube's frame (face numbers of its centres),
+  // when every sticker shows one of those centres' letters.
+  bool target_known = false;
+  cube target;
 };
 
 // before: the earlier cube (face numbers) with its net (for the centres);

@@ -1,0 +1,144 @@
+// Learning how the robot turned what it was told: each convention made on
+// purpose on an answer is found again with the moves the robot made, its
+// words say what to change, and a right turn or a cube turned by hand finds
+// none.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "death_case.h"
+#include "doctor/turning/convention_search.h"
+#include "sim/random_cube.h"
+#include "sim/robot_sim.h"
+
+namespace {
+
+bool same(const std::vector<robot_move>& a, const std::vector<robot_move>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const robot_move& x, const robot_move& y) { return x.face == y.face && x.turn == y.turn; });
+}
+
+// An answer of n random moves with every face and every turn value, and the
+// cube it solves.
+std::vector<robot_move> answer_of(std::mt19937_64& rng, int n, cube& before) {
+  std::vector<robot_move> a;
+  while (true) {
+    std::vector<int> f(n), r(n);
+    random_moves(rng, n, f.data(), r.data());
+    a.clear();
+    bool faces[6] = {}, turns[3] = {};
+    for (int i = 0; i < n; ++i) {
+      a.push_back({f[i], r[i]});
+      faces[f[i]] = true;
+      turns[turn_slot(r[i])] = true;
+    }
+    if (std::all_of(faces, faces + 6, [](bool b) { return b; }) && turns[0] && turns[1] && turns[2]) break;
+  }
+  before = cube();
+  for (int i = n - 1; i >= 0; --i) before.rot(a[i].face, -a[i].turn);
+  return a;
+}
+
+struct convention_row {
+  const char* text;
+  const char* words;  // a part of the sentence the builder must read
+};
+
+const convention_row rows[] = {
+    {"faces:012345+turns:1,2,1", "on every face, turn -1 was made as 1"},
+    {"faces:012345+turns:1,1,-1", "on every face, turn 2 was made as 1"},
+    {"faces:012345+turns:-1,2,1", "on every face, turn 1 was made as -1 and -1 as 1"},
+    {"faces:012345+turns:3:-1,2,1", "face 3 was turned the other way each time"},
+    {"faces:012345+turns:1,1,-1+turns:4:-1,-1,1", "face 4: turn 1 was made as -1"},
+    {"faces:013245", "the robot program numbers the faces its own way"},
+    {"faces:103254", "the robot held the cube in another orientation while turning"},
+    {"faces:345012", "the robot program numbers the faces its own way"},
+    {"faces:123045", "the robot held the cube in another orientation while turning"},
+    {"faces:012354+turns:-1,2,1", "the robot turned the mirror image of the cube"},
+    {"faces:250314+turns:1,-1,1+turns:0:-1,1,-1", "the robot program numbers the faces its own way"},
+};
+
+TEST(ConventionSearch, FindsEachConventionMadeOnPurpose) {
+  std::mt19937_64 rng(23);
+  for (const convention_row& row : rows) {
+    const move_convention c = parse_move_convention(row.text);
+    for (int k = 0; k < 3; ++k) {
+      cube before;
+      const std::vector<robot_move> told = answer_of(rng, 18 + k, before);
+      const std::vector<robot_move> made = as_made(c, told);
+      cube after = before;
+      apply_moves(after, made);
+      SCOPED_TRACE(std::string(row.text) + " on " + moves_text(told));
+      const std::vector<std::vector<robot_move>> answers = {told};
+      const convention_search s = find_conventions(before, answers, after);
+      const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); });
+      ASSERT_NE(fit, s.fits.end());
+      EXPECT_EQ(as_made(fit->convention, told).size(), made.size());
+      EXPECT_TRUE(same(as_made(fit->convention, told), made));
+      const std::string words = convention_sentence(*fit, told);
+      EXPECT_NE(words.find(row.words), std::string::npos) << words;
+      EXPECT_NE(words.find("first mattered at move"), std::string::npos) << words;
+    }
+  }
+}
+
+TEST(ConventionSearch, FindsRandomConventions) {
+  // Any relabelling with any shared turn map, and faces reversed on top.
+  std::mt19937_64 rng(5);
+  for (int k = 0; k < 12; ++k) {
+    move_convention c;
+    std::shuffle(c.face.begin(), c.face.end(), rng);
+    std::array<int, 3> shared;
+    for (int& t : shared) t = slot_turn[rng() % 3];
+    for (int f = 0; f < 6; ++f) {
+      c.turn[f] = shared;
+      if (rng() % 4 == 0)
+        for (int& t : c.turn[f]) t = t == 2 ? 2 : -t;
+    }
+    cube before;
+    const std::vector<robot_move> told = answer_of(rng, 20, before);
+    const std::vector<robot_move> made = as_made(c, told);
+    cube after = before;
+    apply_moves(after, made);
+    SCOPED_TRACE(move_convention_text(c) + " on " + moves_text(told));
+    const std::vector<std::vector<robot_move>> answers = {told};
+    const convention_search s = find_conventions(before, answers, after);
+    EXPECT_TRUE(std::any_of(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); }));
+  }
+}
+
+TEST(ConventionSearch, NothingFitsACubeTurnedByHand) {
+  std::mt19937_64 rng(9);
+  for (int k = 0; k < 3; ++k) {
+    cube before;
+    const std::vector<robot_move> told = answer_of(rng, 18, before);
+    cube after = before;
+    apply_moves(after, told);
+    // One corner twisted by hand: no way of turning makes it.
+    after = with_fault(after, sim_fault::twist);
+    const std::vector<std::vector<robot_move>> answers = {told};
+    EXPECT_TRUE(find_conventions(before, answers, after).fits.empty());
+  }
+}
+
+TEST(ConventionSearch, TextsReadBack) {
+  for (const convention_row& row : rows) {
+    const move_convention c = parse_move_convention(row.text);
+    EXPECT_EQ(parse_move_convention(move_convention_text(c)), c) << row.text;
+  }
+  for (const char* bad : {"faces:012344", "faces:01234", "turns:1,2", "turns:1,3,-1", "turns:6:1,2,-1", "spin"})
+    EXPECT_THROW(parse_move_convention(bad), std::runtime_error) << bad;
+}
+
+TEST(ConventionSearchDeathTest, OnlyThreeTurnValues) {
+  const death_case cases[] = {
+      {"turn 0", [] { turn_slot(0); }, "turn == 1 || turn == 2 || turn == -1"},
+      {"turn 3", [] { turn_slot(3); }, "turn == 1 || turn == 2 || turn == -1"},
+  };
+  for (const death_case& c : cases) EXPECT_DEATH(c.call(), literal_regex(c.text)) << c.name;
+}
+
+}  // namespace

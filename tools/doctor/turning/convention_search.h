@@ -1,0 +1,38 @@
+#pragma once
+// Learns how the robot turned what it was told from one answer and the check
+// scan: every relabelling of the six faces (720: its own numbering, the cube
+// held in another orientation or mirror image) together with a map of the
+// turn values shared by all faces (27) and any set of faces turned the other
+// way on top of it (64). A depth-first search over the faces in the order the
+// answer first turns them shares every prefix of moves, so one answer costs
+// at most 720 * 64 * 27 endings of the move list, whatever the cube.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cube/cube.h"
+#include "link/robot_link.h"
+#include "sim/move_convention.h"
+
+struct convention_fit {
+  move_convention convention;    // the simplest one that makes these moves
+  std::vector<robot_move> made;  // the moves the robot made
+  int answer = 0;                // index of the candidate answer it fits first
+  int cost = 0;                  // how far from the protocol's convention
+};
+
+struct convention_search {
+  // Each distinct list of made moves that gives the check cube, simplest
+  // convention first; two or more cannot be told apart by the scan.
+  std::vector<convention_fit> fits;
+  long endings = 0;  // move lists tried to the end
+};
+
+// before: the cube the answer was for; target: the check cube in the same
+// frame (face numbers of before's centres).
+convention_search find_conventions(const cube& before, std::span<const std::vector<robot_move>> answers,
+                                   const cube& target);
+
+// What the robot did and what to change, for people; told: the answer.
+std::string convention_sentence(const convention_fit& f, std::span<const robot_move> told);
