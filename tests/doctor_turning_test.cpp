@@ -85,6 +85,17 @@ const mistake_row mistake_rows[] = {
      }},
 };
 
+// The doctor program on a log: its exit status and what it printed.
+std::pair<int, std::string> run_doctor(const std::string& args) {
+  const std::string cmd = std::string(KQ7ROBOT) + " --plain doctor " + args + " 2>&1";
+  std::FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[512];
+  for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int st = p ? pclose(p) : -1;
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
 class DoctorTurning : public testing::Test {
  protected:
   scratch_dir dir;
@@ -260,6 +271,100 @@ TEST_F(DoctorTurning, ARightRobotDrawsNoFinding) {
     EXPECT_FALSE(check_robot_turning(log, requests - 1, diagnose(scan_from_log(log, requests - 1, "log"))).applies);
   }
   EXPECT_EQ(checked, 400);
+}
+
+// A builder solving one new cube after another, with no check scan between
+// them: every request follows an answer with moves, and the doctor names no
+// turning finding, shows no cube it should have made and replays nothing,
+// until a request is marked as a check scan.
+TEST_F(DoctorTurning, ASessionOfNewCubesDrawsNoTurningFinding) {
+  std::string log = "Twistrobo\nSource $Revision: 6620 $\nSolve time 3000ms\n";
+  {
+    cwd_guard cwd(dir.path());
+    prepare_solve_request();
+    std::mt19937_64 rng(31);
+    for (int k = 0; k < 4; ++k) {
+      const cube c = random_scramble(rng, 3 + k % 3);
+      testing::internal::CaptureStdout();
+      dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, typical_sensor(k + 1), sim_fault::none)));
+      const int rsp = serve_solve_request();
+      log += testing::internal::GetCapturedStdout();
+      ASSERT_EQ(rsp, 3);
+    }
+  }
+  dir.write("kq7_out.rtf", log);
+  const std::string file = (dir / "kq7_out.rtf").string();
+  for (int n = 2; n <= 4; ++n) {
+    const auto [status, out] = run_doctor(file + " -n " + std::to_string(n));
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("the scan is good"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Turning check"), std::string::npos) << out;
+    EXPECT_EQ(out.find("should have made"), std::string::npos) << out;
+    EXPECT_EQ(out.find("replay of request"), std::string::npos) << out;
+  }
+  // Marked, the same request is checked: a new cube is not what the moves left.
+  const auto [status, out] = run_doctor(file + " -n 3 --check");
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("Turning check (request 2, then this scan)"), std::string::npos) << out;
+  EXPECT_NE(out.find("this check scan is not the cube they leave"), std::string::npos) << out;
+  // The first request follows nothing: it cannot be a check scan.
+  const auto [first_status, first_out] = run_doctor(file + " -n 1 --check");
+  EXPECT_EQ(first_status, 1) << first_out;
+  EXPECT_NE(first_out.find("--check needs a request that follows one answered with moves"), std::string::npos)
+      << first_out;
+}
+
+// A corner twisted in place: the solver answers 5, the robot makes the
+// moves, and the check scan shows every piece home but that corner, which the
+// doctor names by its faces.
+TEST_F(DoctorTurning, TheRescanAfterAnAnswerFiveNamesTheTwistedPiece) {
+  struct row {
+    sim_fault fault;
+    const char* kind;
+    std::size_t stickers;
+  };
+  for (const row& r : {row{sim_fault::twist, "the corner of faces ", 3}, row{sim_fault::flip, "the edge of faces ", 2}}) {
+    SCOPED_TRACE(r.kind);
+    // The piece of slot 0 made wrong on the solved cube: its faces, then the
+    // cube scrambled with it.
+    const cube wrong_home = with_fault(cube(), r.fault);
+    std::vector<int> faces;
+    for (int f = 0; f < 6; ++f)
+      for (int p = 0; p < 8; ++p)
+        if (wrong_home.sticker[f][p] != f) faces.push_back(f);
+    ASSERT_EQ(faces.size(), r.stickers);
+    std::mt19937_64 rng(41);
+    cube c = wrong_home;
+    int mf[6], mr[6];
+    random_moves(rng, 6, mf, mr);
+    for (int i = 0; i < 6; ++i) c.rot(mf[i], mr[i]);
+    const sensor_model m = typical_sensor(3);
+    std::string log = "Twistrobo\n";
+    std::vector<robot_move> answer;
+    {
+      cwd_guard cwd(dir.path());
+      prepare_solve_request();
+      testing::internal::CaptureStdout();
+      dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+      const int first = serve_solve_request();
+      answer = parse_moves(parse_numbers(dir.read("kq7dat.rtf").value_or(""))).value_or(answer);
+      apply_moves(c, answer);
+      dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+      const int second = serve_solve_request();
+      log += testing::internal::GetCapturedStdout();
+      ASSERT_EQ(first, 5);
+      ASSERT_EQ(second, 5);
+    }
+    const doctor_report later = diagnose(scan_from_log(log, 2, "log"));
+    const doctor_turning t = check_robot_turning(log, 2, later, answer);
+    EXPECT_TRUE(t.applies);
+    EXPECT_TRUE(t.check.as_expected);
+    ASSERT_TRUE(has(t.findings, r.kind)) << t.piece;
+    EXPECT_TRUE(has(t.findings, "turn it back by hand"));
+    for (int f : faces) EXPECT_NE(t.piece.find(std::to_string(f) + " ("), std::string::npos) << t.piece;
+    // A check scan after an answer 3 has no such piece to name.
+    EXPECT_EQ(twisted_piece(cube(), t.scanned), "");
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -18,12 +19,14 @@
 #include <vector>
 
 #include "robot/answer_reason.h"
+#include "host/host_link.h"
 #include "link/net_print.h"
 #include "link/robot_link.h"
 #include "sim/robot_sim.h"
 #include "doctor/turning/doctor_turning.h"
 #include "doctor/scan_doctor.h"
 #include "sim/scan_mistake.h"
+#include "sim/move_convention.h"
 #include "sim/turn_mistake.h"
 
 namespace {
@@ -91,6 +94,7 @@ struct sim_options {
   uint64_t sensor_seed = 1;
   std::string scan_mistake;  // "" none
   std::string turn_mistake = "none";
+  std::string turn_convention;  // "" the protocol's own
   bool rescan = false;
   int rescan_orientation = 0;
 };
@@ -190,6 +194,11 @@ bool check_scan(sim_robot& r, cube& c) {
   if (r.so.rescan_orientation) std::cout << " (whole cube in orientation " << r.so.rescan_orientation << ")";
   std::cout << ": command " << r.so.command << " -> response " << *again << ": " << response_meaning(*again) << '\n'
             << answer_text(*again, r.link.read_data(), r.colour);
+  // Nothing in the log marks a check scan: the doctor is told which one it is.
+  if (const int n = logged_requests(r.o.dir); n >= 2)
+    std::cout << "the check scan is request " << n << " of the solver's log; the doctor checks the turning with: "
+              << "kq7robot doctor " << (std::filesystem::path(r.o.dir) / out_log_fname).string() << " -n " << n
+              << " --check\n";
   return true;
 }
 
@@ -199,9 +208,13 @@ int turn_answer(const sim_robot& r, const turn_mistake& mistake, std::span<const
   std::optional<std::vector<robot_move>> moves = parse_moves(data);
   if (!moves) throw std::runtime_error("the data file holds no move list");
   std::cout << moves_text(*moves) << '\n';
-  const std::vector<robot_move> made = as_turned(mistake, *moves);
+  std::vector<robot_move> made = as_turned(mistake, *moves);
   if (mistake.kind != turn_kind::none)
     std::cout << "turned with the mistake " << turn_mistake_text(mistake) << ": " << moves_text(made) << '\n';
+  if (!r.so.turn_convention.empty()) {
+    made = as_made(parse_move_convention(r.so.turn_convention), made);
+    std::cout << "turned with the convention " << r.so.turn_convention << ": " << moves_text(made) << '\n';
+  }
   apply_moves(c, made);
   r.print_cube("cube after the moves:\n", c);
   return static_cast<int>(moves->size());
@@ -318,6 +331,11 @@ CLI::App* add_sim_command(CLI::App& app, sim_options& so) {
                   "How the robot turns the answer wrong: reverse:F, reverse-all, half-as-quarter[:-1], "
                   "quarter-as-half, confuse:TOLD:TURNED, swap:F:G, skip:K, stop:K (see docs/tools.md)")
       ->check(parses_with(parse_turn_mistake));
+  sim->add_option("--turn-convention", so.turn_convention,
+                  "How the robot program turns what it is told, after any turning mistake: faces:DDDDDD (told face "
+                  "i, it turns the i-th digit), turns:A,B,C (what 1, 2 and -1 become on every face), turns:F:A,B,C "
+                  "(on face F); join with + (faces:123045+turns:1,2,1)")
+      ->check(parses_with(parse_move_convention));
   auto* rescan = sim->add_flag("--rescan", so.rescan, "After turning the answer, scan the cube again and send a second solve command (a check scan)");
   sim->add_option("--rescan-orientation", so.rescan_orientation,
                   "Hold the whole cube in this orientation (0..23) for the check scan")
@@ -341,6 +359,7 @@ struct doctor_options {
   int request = 0;
   std::string svg_file;
   std::string moves;
+  bool check = false;
 };
 
 CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
@@ -352,9 +371,13 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
   doctor->add_option("-n,--request", d.request, "Which request of the log: 1 the first (default: the last)")
       ->check(CLI::PositiveNumber);
   doctor->add_option("--svg", d.svg_file, "Also write a picture of the scan into this SVG file");
+  auto* check = doctor->add_flag("--check", d.check,
+                                 "This request is a check scan: the robot scanned the cube again after making the "
+                                 "moves of the request before; check its turning");
   doctor->add_option("--moves", d.moves,
                      "The data file copied after the answer before a check scan: its moves instead of the replay")
-      ->check(CLI::ExistingFile);
+      ->check(CLI::ExistingFile)
+      ->needs(check);
   doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read, 64 the command line was not understood.");
   return doctor;
 }
@@ -362,17 +385,18 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
 int run_doctor(const options& o, const doctor_options& opt) {
   try {
     doctor_report d = diagnose(read_doctor_input(opt.file, opt.request));
-    // A request that follows one answered with moves is a check scan of the robot's turning.
-    std::optional<std::vector<robot_move>> answer;
-    if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
-    if (d.scan.from_log) {
+    // Only a request the builder marks is a check scan: a new cube may follow an answer too.
+    if (opt.check) {
+      if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
+      std::optional<std::vector<robot_move>> answer;
+      if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
       std::ifstream in(opt.file, std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const int n = opt.request ? opt.request : static_cast<int>(log_requests(text).size());
       add_turning(d, check_robot_turning(text, n, d, answer));
+      if (d.turning_after == 0)
+        throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
     }
-    if (answer && d.turning_after == 0)
-      throw std::runtime_error("--moves needs a log whose request before this one was answered with moves");
     std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
     if (!opt.svg_file.empty()) {
       std::ofstream out(opt.svg_file, std::ios::binary);

@@ -295,7 +295,8 @@ std::string convention_sentence(const convention_fit& fit, std::span<const robot
   if (!turns.empty())
     parts.push_back(join_words(turns) + ": turn 1 is a quarter turn clockwise as seen from outside the face, 2 a "
                     "half turn, -1 a quarter turn counter-clockwise; make every face's turns so");
-  std::string s = join_words(parts);
+  std::string s;
+  for (const std::string& p : parts) s += (s.empty() ? "" : "; and ") + p;
   for (std::size_t i = 0; i < told.size(); ++i)
     if (fit.made[i].face != told[i].face || fit.made[i].turn != told[i].turn) {
       s += "; it first mattered at move " + std::to_string(i + 1) + " (" + move_text(told[i]) + ", made as " +
