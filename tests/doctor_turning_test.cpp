@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cube/search_hooks.h"
 #include "doctor/turning/doctor_turning.h"
 #include "host/solve_request.h"
 #include "sim/random_cube.h"
@@ -165,14 +166,9 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     EXPECT_EQ(small, 108u);
     if (with_file) {
       // The program itself, given the copied data file: the same finding.
-      const std::string cmd = std::string(KQ7ROBOT) + " --plain doctor " + (dir / "out.txt").string() + " --moves " +
-                              (dir / "answer.rtf").string() + " 2>&1";
-      std::FILE* p = popen(cmd.c_str(), "r");
-      std::string out;
-      char buf[512];
-      for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-      const int st = p ? pclose(p) : -1;
-      EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << out;
+      const auto [status, out] =
+          run_doctor((dir / "out.txt").string() + " --check --moves " + (dir / "answer.rtf").string());
+      EXPECT_EQ(status, 0) << out;
       EXPECT_NE(out.find("the answer as the copied data file holds it"), std::string::npos) << out;
       EXPECT_NE(out.find(turn_mistake_sentence(*mistake)), std::string::npos) << out;
     }
@@ -197,8 +193,9 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
   };
 
   // Near solved cubes answer fast, and so do their check scans: several
-  // seeds of each mistake; then two random cubes (3 s of search each), one
-  // replayed, one read with the copied data file instead.
+  // seeds of each mistake, the answer replayed; then two random cubes (3 s
+  // of search each, on the host's clock: their answers are read from the
+  // copied data file).
   for (const mistake_row& row : mistake_rows) {
     SCOPED_TRACE(row.name);
     int made = 0;
@@ -208,14 +205,7 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     }
     EXPECT_EQ(made, 3);
   }
-  // Under the sanitizers a replay of 5 million steps takes minutes: the
-  // random cubes read the copied answer there.
-#ifdef KQ7_SANITIZED
-  const bool replay_random = false;
-#else
-  const bool replay_random = true;
-#endif
-  EXPECT_TRUE(run_case(mistake_rows[0], seeded_cube(7), 1, !replay_random));
+  EXPECT_TRUE(run_case(mistake_rows[0], seeded_cube(7), 1, true));
   EXPECT_TRUE(run_case(mistake_rows[8], seeded_cube(8), 2, true));
   for (const std::string& a : alike) std::cout << "cannot be told apart: " << a << '\n';
 }
@@ -271,6 +261,75 @@ TEST_F(DoctorTurning, ARightRobotDrawsNoFinding) {
     EXPECT_FALSE(check_robot_turning(log, requests - 1, diagnose(scan_from_log(log, requests - 1, "log"))).applies);
   }
   EXPECT_EQ(checked, 400);
+}
+
+// The search's clock driven by its steps: a solve request on it gives the
+// same answer on any machine, and the replay finds it again.
+struct step_clock {
+  static inline long steps = 0;
+  static constexpr long step_us = 10;  // 300000 steps in the 3 s budget
+  clock_t (*clock)() = kq7_clock;
+  void (*probe)(const cube&, int, int) = kq7_search_probe;
+  step_clock() {
+    steps = 0;
+    kq7_clock = [] { return static_cast<clock_t>(steps * step_us); };
+    kq7_search_probe = [](const cube&, int, int) { ++steps; };
+  }
+  ~step_clock() {
+    kq7_clock = clock;
+    kq7_search_probe = probe;
+  }
+};
+
+// A random cube's answer (the whole 3 s budget of the step clock) replayed
+// from the log alone, one face turned the other way, and a convention of
+// turning no named mistake covers.
+TEST_F(DoctorTurning, ReplaysARandomCubesAnswerAndNamesTheTurning) {
+#ifdef KQ7_SANITIZED
+  GTEST_SKIP() << "under the sanitizers a replay of 5 million steps takes minutes";
+#endif
+  struct row {
+    const char* convention;
+    const char* words;
+  };
+  const row rows[] = {{"faces:012345+turns:-1,2,-1", "on every face, turn 1 was made as -1"},
+                      {"faces:123045", "the robot held the cube in another orientation while turning"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.convention);
+    cube c = seeded_cube(12);
+    const sensor_model m = typical_sensor(5);
+    std::string log = "Twistrobo\n";
+    std::vector<robot_move> answer;
+    {
+      cwd_guard cwd(dir.path());
+      prepare_solve_request();
+      testing::internal::CaptureStdout();
+      {
+        step_clock steps;
+        dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+        EXPECT_EQ(serve_solve_request(), 3);
+      }
+      answer = parse_moves(parse_numbers(dir.read("kq7dat.rtf").value_or(""))).value_or(answer);
+      apply_moves(c, as_made(parse_move_convention(r.convention), answer));
+      {
+        step_clock steps;
+        dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+        EXPECT_EQ(serve_solve_request(), 3);
+      }
+      log += testing::internal::GetCapturedStdout();
+    }
+    ASSERT_GT(answer.size(), 8u);
+    doctor_report later = diagnose(scan_from_log(log, 2, "log"));
+    const doctor_turning t = check_robot_turning(log, 2, later, std::nullopt);
+    add_turning(later, t);
+    const std::string text = report_text(later, false);
+    EXPECT_TRUE(t.replayed);
+    EXPECT_TRUE(std::any_of(t.answers.begin(), t.answers.end(), [&](const auto& a) { return moves_text(a) == moves_text(answer); }))
+        << text;
+    EXPECT_TRUE(t.searched) << text;
+    EXPECT_NE(text.find(r.words), std::string::npos) << text;
+    EXPECT_NE(text.find("should have made"), std::string::npos) << text;
+  }
 }
 
 // A builder solving one new cube after another, with no check scan between
