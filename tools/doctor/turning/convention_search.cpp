@@ -86,6 +86,7 @@ struct searcher {
   stickers start{};
   stickers goal{};
   std::vector<int> order;        // faces in the order the answer first turns them
+  std::vector<std::vector<int>> at;  // the moves of each of them
   std::vector<bool> quarter;     // each of them makes a quarter turn under the shared map
   std::array<int, 3> shared{};   // the turn map every face shares
   std::array<int, 6> face{};     // told face -> turned face, -1 not yet chosen
@@ -102,12 +103,8 @@ struct searcher {
   // The made moves leave the goal: each sticker of the goal traced back
   // through the turns to the start, stopping at the first that differs (most
   // wrong guesses differ within a sticker or two).
-  bool leaves_goal() {
+  bool leaves_goal() const {
     const int n = static_cast<int>(told->size());
-    for (int i = 0; i < n; ++i) {
-      const robot_move& m = (*told)[i];
-      made[i] = turns().from[face[m.face]][turn_slot(made_turn(m.face, turn_slot(m.turn)))];
-    }
     for (int x = 0; x < 48; ++x) {
       int p = x;
       for (int i = n - 1; i >= 0; --i) p = made[i][p];
@@ -157,6 +154,10 @@ struct searcher {
       // Reversing a face matters only when it makes a quarter turn.
       for (int r = 0; r < (quarter[k] ? 2 : 1); ++r) {
         reversed[f] = r == 1;
+        for (int i : at[k]) {
+          const robot_move& m = (*told)[i];
+          made[i] = turns().from[g][turn_slot(made_turn(f, turn_slot(m.turn)))];
+        }
         level(k + 1);
       }
       reversed[f] = false;
@@ -182,9 +183,16 @@ convention_search find_conventions(const cube& before, std::span<const std::vect
     s.face.fill(-1);
     s.made.resize(told.size());
     std::array<bool, 3> used{};
-    for (const robot_move& m : told) {
+    for (std::size_t i = 0; i < told.size(); ++i) {
+      const robot_move& m = told[i];
       used[turn_slot(m.turn)] = true;
-      if (std::find(s.order.begin(), s.order.end(), m.face) == s.order.end()) s.order.push_back(m.face);
+      const auto k = std::find(s.order.begin(), s.order.end(), m.face);
+      if (k == s.order.end()) {
+        s.order.push_back(m.face);
+        s.at.emplace_back();
+      }
+      s.at[static_cast<std::size_t>(std::find(s.order.begin(), s.order.end(), m.face) - s.order.begin())].push_back(
+          static_cast<int>(i));
     }
     // The shared turn maps, each once as far as the answer's turn values can
     // tell; of a map and its reverse only one, since reversing every face
