@@ -1,7 +1,7 @@
 // The doctor's turning check on check scans of random cubes, served by the
 // real solver: for each family of ways a robot program may turn what it is
-// told (a relabelling of the faces, a map of the turn values, both, a move
-// left out, an early stop), random draws made on the cube the solver
+// told (a relabelling of the faces, a map of the turn values, both, one face
+// with a map of its own, a move left out, an early stop), random draws made on the cube the solver
 // answered; the doctor reads the solver's log and the copied data file.
 // Prints per family how many draws it named first, how many it listed among
 // ways the check scan cannot tell apart, how many it missed, and its search
@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class family { clean, relabelling, turn_map, both, left_out, stop };
+enum class family { clean, relabelling, turn_map, both, one_face, left_out, stop };
 
 struct family_row {
   family f;
@@ -43,6 +43,7 @@ constexpr family_row families[] = {
     {family::relabelling, "relabelling of the faces (any of 720)"},
     {family::turn_map, "turn map (shared by every face, faces reversed on top)"},
     {family::both, "relabelling and turn map"},
+    {family::one_face, "relabelling and one face with a map of its own"},
     {family::left_out, "a move left out"},
     {family::stop, "an early stop"},
 };
@@ -89,6 +90,10 @@ std::vector<robot_move> drawn(family f, std::mt19937_64& rng, const std::vector<
     case family::both:
       std::shuffle(c.face.begin(), c.face.end(), rng);
       c = random_turns(rng, c);
+      break;
+    case family::one_face:
+      std::shuffle(c.face.begin(), c.face.end(), rng);
+      for (int& t : c.turn[rng() % 6]) t = slot_turn[rng() % 3];
       break;
   }
   what = move_convention_text(c);

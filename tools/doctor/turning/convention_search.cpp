@@ -95,7 +95,11 @@ struct searcher {
   std::vector<const unsigned char*> made;  // the made turns' tables, per move
   convention_search* out = nullptr;
 
+  int odd_face = -1;             // a face with a map of its own, -1 none
+  std::array<int, 3> odd_map{};
+
   int made_turn(int f, int slot) const {
+    if (f == odd_face) return odd_map[slot];
     const int t = shared[slot];
     return reversed[f] ? other_way(t) : t;
   }
@@ -222,6 +226,29 @@ convention_search find_conventions(const cube& before, std::span<const std::vect
       }
       s.level(0);
     }
+    // Every face as told but one, with any map of its own (one motor wired
+    // or counted differently), under any relabelling.
+    s.shared = {1, 2, -1};
+    s.quarter.assign(s.order.size(), false);
+    for (const int f : s.order) {
+      std::array<bool, 3> own{};
+      for (const robot_move& mv : told) own[turn_slot(mv.turn)] = own[turn_slot(mv.turn)] || mv.face == f;
+      std::vector<std::array<int, 3>> maps;
+      for (int m = 0; m < 27; ++m) {
+        std::array<int, 3> t = {slot_turn[m % 3], slot_turn[m / 3 % 3], slot_turn[m / 9]};
+        for (int i = 0; i < 3; ++i)
+          if (!own[i]) t[i] = slot_turn[i];
+        // The plain map and its reverse were tried above.
+        const bool plain = t == std::array<int, 3>{1, 2, -1}, reverse = t == std::array<int, 3>{-1, 2, 1};
+        if (!plain && !reverse && std::find(maps.begin(), maps.end(), t) == maps.end()) maps.push_back(t);
+      }
+      s.odd_face = f;
+      for (const std::array<int, 3>& t : maps) {
+        s.odd_map = t;
+        s.level(0);
+      }
+    }
+    s.odd_face = -1;
   }
   std::stable_sort(out.fits.begin(), out.fits.end(),
                    [](const convention_fit& x, const convention_fit& y) { return x.cost < y.cost; });

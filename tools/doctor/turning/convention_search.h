@@ -1,11 +1,13 @@
 #pragma once
 // Learns how the robot turned what it was told from one answer and the check
 // scan: every relabelling of the six faces (720: its own numbering, the cube
-// held in another orientation or mirror image) together with a map of the
-// turn values shared by all faces (27) and any set of faces turned the other
-// way on top of it (64). A depth-first search over the faces in the order the
-// answer first turns them shares every prefix of moves, so one answer costs
-// at most 720 * 64 * 27 endings of the move list, whatever the cube.
+// held in another orientation or mirror image) together with either a map of
+// the turn values shared by all faces (27) and any set of faces turned the
+// other way on top of it (64), or one face with a map of its own (26). A
+// depth-first search chooses each face's turned face and map in the order the
+// answer first turns them; an ending traces the check cube's stickers back
+// through the made moves and stops at the first that differs. One answer
+// costs at most 720 * (64 * 27 + 6 * 26) endings, whatever the cube.
 
 #include <span>
 #include <string>
