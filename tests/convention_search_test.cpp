@@ -126,6 +126,28 @@ TEST(ConventionSearch, NothingFitsACubeTurnedByHand) {
   }
 }
 
+TEST(ConventionSearch, TheCapEndsTheSearchBetweenAnswers) {
+  // Three candidates, the robot's own last: a cap one answer's search
+  // reaches leaves it unsearched.
+  std::mt19937_64 rng(17);
+  cube before;
+  const std::vector<robot_move> told = answer_of(rng, 18, before);
+  const move_convention c = parse_move_convention("faces:012345+turns:1,2,1");
+  cube after = before;
+  apply_moves(after, as_made(c, told));
+  std::vector<robot_move> other = told;
+  std::swap(other[0], other[1]);
+  const std::vector<std::vector<robot_move>> answers = {other, other, told};
+  const convention_search all = find_conventions(before, answers, after);
+  EXPECT_EQ(all.answers_searched, 3);
+  ASSERT_FALSE(all.fits.empty());
+  EXPECT_EQ(all.fits.front().answer, 2);
+  const convention_search capped = find_conventions(before, answers, after, 1);
+  EXPECT_EQ(capped.answers_searched, 1);
+  EXPECT_LT(capped.endings, all.endings);
+  EXPECT_TRUE(std::none_of(capped.fits.begin(), capped.fits.end(), [](const convention_fit& f) { return f.answer == 2; }));
+}
+
 TEST(ConventionSearch, TextsReadBack) {
   for (const convention_row& row : rows) {
     const move_convention c = parse_move_convention(row.text);

@@ -173,9 +173,10 @@ struct searcher {
 }  // namespace
 
 convention_search find_conventions(const cube& before, std::span<const std::vector<robot_move>> answers,
-                                   const cube& target) {
+                                   const cube& target, long cap) {
   convention_search out;
-  for (std::size_t a = 0; a < answers.size(); ++a) {
+  for (std::size_t a = 0; a < answers.size() && out.endings < cap; ++a) {
+    ++out.answers_searched;
     searcher s;
     const std::vector<robot_move>& told = answers[a];
     if (told.empty()) continue;

@@ -29,12 +29,19 @@ struct convention_search {
   // convention first; two or more cannot be told apart by the scan.
   std::vector<convention_fit> fits;
   long endings = 0;  // move lists tried to the end
+  int answers_searched = 0;  // candidate answers searched before the cap
 };
+
+// The endings one request may try (about 1 s of processor time on the
+// development machine): answers beyond it are not searched. One answer
+// takes at most 720 * (64 * 27 + 6 * 26) endings, fewer once the turn maps
+// the answer cannot tell apart are tried once.
+inline constexpr long convention_ending_cap = 6'000'000;
 
 // before: the cube the answer was for; target: the check cube in the same
 // frame (face numbers of before's centres).
 convention_search find_conventions(const cube& before, std::span<const std::vector<robot_move>> answers,
-                                   const cube& target);
+                                   const cube& target, long cap = convention_ending_cap);
 
 // What the robot did and what to change, for people; told: the answer.
 std::string convention_sentence(const convention_fit& f, std::span<const robot_move> told);

@@ -219,10 +219,15 @@ void add_turning(doctor_report& d, const doctor_turning& t) {
         (t.replay.capped ? ", when the cap ended it" : ""));
   }
   if (t.from_file) d.turning_notes.push_back("the answer as the copied data file holds it");
-  if (t.searched)
+  if (t.searched) {
+    const int searched = t.conventions.answers_searched, all = static_cast<int>(t.answers.size());
     d.turning_notes.push_back("no named turning mistake fits: " + std::to_string(t.conventions.endings) +
                               " ways of turning tried in " + std::to_string(static_cast<long>(t.search_ms + 0.5)) +
-                              " ms of processor time");
+                              " ms of processor time" +
+                              (searched < all ? " on the first " + std::to_string(searched) + " of the " +
+                                                    std::to_string(all) + " answers (the search's cap)"
+                                              : ""));
+  }
   if (!t.skipped.empty()) d.turning.push_back(t.skipped);
   d.turning.insert(d.turning.end(), t.findings.begin(), t.findings.end());
   d.show_should_have_made = t.check.orientation_found && !t.check.as_expected && !t.answers.empty();
