@@ -1,92 +1,198 @@
-// The doctor's reading-order search on simulated scans: clean scans and
-// scans of wrong cubes must draw no finding on the robot program; every
-// mistake the doctor tries first, made on purpose, must be named. Prints
-// per kind of scan how many drew a finding, how many named the mistake made,
-// how many named more than one, and the doctor's processor time per scan.
+// The doctor's reading-order step on simulated scans: clean scans and scans
+// of wrong cubes must draw no finding on the robot program; every named
+// mistake made on purpose, and reading conventions drawn at random (any
+// order of a face's nine readings on every face, any hold per face, any
+// order of the faces, and all three), must be named. Prints per kind of
+// scan how many drew a finding, how many named the convention made (up to a
+// turn of the whole cube, which no scan shows), how many named more than
+// one, and the doctor's processor time per scan. With --solver the random
+// conventions go through that solver and the doctor reads its log.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "doctor/doctor_order.h"
-#include "sim/robot_sim.h"
+#include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
+#include "host/host_link.h"
+#include "link/robot_link.h"
+#include "link/solver_harness.h"
+#include "sim/robot_sim.h"
 #include "sim/scan_mistake.h"
 #include "sim/sensor_model.h"
 
 namespace {
 
+bool show_missed = false;  // print the report of each convention not named
+
 struct tally {
-  int scans = 0, drew = 0, named = 0, several = 0;
+  int scans = 0, drew = 0, named = 0, alone = 0, several = 0, accepted = 0;
   double total_ms = 0, worst_ms = 0;
 };
 
-// The doctor on one scan of the typical sensor; named: the mistake made is
-// among those found.
-void diagnose_one(tally& t, uint64_t seed, sim_fault f, const scan_mistake* made) {
-  std::vector<int> v = scan_numbers_of(with_fault(seeded_cube(seed), f), typical_sensor(seed), f);
-  if (made) v = apply_order(order_of(*made), v);
+// The made order among the findings, up to a turn of the whole cube.
+bool names(const doctor_report& d, const reading_order& made) {
+  for (int t = 0; t < 24; ++t) {
+    reading_order turned;
+    for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, made[j]);
+    for (const order_finding& o : d.order)
+      if (o.from == turned) return true;
+  }
+  return false;
+}
+
+void count(tally& t, const doctor_report& d, double ms, const reading_order* made) {
+  ++t.scans;
+  t.total_ms += ms;
+  t.worst_ms = std::max(t.worst_ms, ms);
+  if (d.outcome == 3) ++t.accepted;
+  if (!d.order.empty()) ++t.drew;
+  if (d.order.size() > 1) ++t.several;
+  if (made && names(d, *made)) {
+    ++t.named;
+    if (d.order.size() == 1) ++t.alone;
+  } else if (made && show_missed) {
+    std::fprintf(stderr, "not named (%ld placements%s):\n%s\n", d.order_search_nodes,
+                 d.order_search_cut ? ", stopped at the bound" : "", report_text(d, false).c_str());
+  }
+}
+
+std::vector<int> scan_of(uint64_t seed, sim_fault f) {
+  return scan_numbers_of(with_fault(seeded_cube(seed), f), typical_sensor(seed), f);
+}
+
+// The doctor on a scan as a data file.
+void diagnose_data(tally& t, const std::vector<int>& v, const reading_order* made) {
   std::string text;
   for (int x : v) text += std::to_string(x) + "\r";
   const std::clock_t start = std::clock();
   const doctor_report d = diagnose(scan_from_data(text, "scan"));
-  const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  ++t.scans;
-  t.total_ms += ms;
-  t.worst_ms = std::max(t.worst_ms, ms);
-  if (!d.order.empty()) ++t.drew;
-  if (d.order.size() > 1) ++t.several;
-  if (made) {
-    const std::string s = describe_mistake(*made).sentence;
-    if (std::any_of(d.order.begin(), d.order.end(), [&](const order_finding& o) { return o.sentence == s; }))
-      ++t.named;
-  }
+  count(t, d, 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, made);
 }
 
-void row(const char* kind, const tally& t, bool mistakes) {
-  std::printf("| %s | %d | %d | %s | %d | %.0f | %.0f |\n", kind, t.scans, t.drew,
-              mistakes ? std::to_string(t.named).c_str() : "-", t.several, t.total_ms / t.scans, t.worst_ms);
+void row(const char* kind, const tally& t, bool made) {
+  auto opt = [&](int v) { return made ? std::to_string(v) : std::string("-"); };
+  std::printf("| %s | %d | %d | %d | %s | %s | %d | %.0f | %.0f |\n", kind, t.scans, t.accepted, t.drew,
+              opt(t.named).c_str(), opt(t.alone).c_str(), t.several, t.scans ? t.total_ms / t.scans : 0.0,
+              t.worst_ms);
+}
+
+// A reading convention drawn at random: family bit 1 a shared order of the
+// nine readings, 2 a hold per face, 4 an order of the faces.
+scan_mistake random_convention(std::mt19937_64& rng, int family) {
+  scan_mistake m;
+  if (family & 4) {
+    order_step s{order_step::faces, -1, 0};
+    for (int f = 0; f < 6; ++f) s.list[f] = f;
+    std::shuffle(s.list.begin(), s.list.begin() + 6, rng);
+    m.push_back(s);
+  }
+  if (family & 2)
+    for (int f = 0; f < 6; ++f) {
+      const int h = static_cast<int>(rng() % 8);
+      if (h >= 1 && h <= 3) m.push_back({order_step::rotate, f, h});
+      if (h >= 4) m.push_back({order_step::mirror, f, 2 * (h - 4)});
+    }
+  if (family & 1) {
+    order_step s{order_step::order, -1, 0};
+    for (int p = 0; p < 9; ++p) s.list[p] = p;
+    std::shuffle(s.list.begin(), s.list.end(), rng);
+    m.push_back(s);
+  }
+  return m;
+}
+
+// The doctor on each draw, read from the solver's log when one is given.
+tally draws_of(int family, int n, const std::string& solver) {
+  std::mt19937_64 rng(1000 + family);
+  std::vector<std::vector<int>> scans;
+  std::vector<reading_order> made;
+  for (int k = 1; k <= n; ++k) {
+    made.push_back(order_of(random_convention(rng, family)));
+    scans.push_back(apply_order(made.back(), scan_of(5000 + k, sim_fault::none)));
+  }
+  tally t;
+  if (solver.empty()) {
+    for (std::size_t k = 0; k < scans.size(); ++k) diagnose_data(t, scans[k], &made[k]);
+    return t;
+  }
+  char tmpl[] = "/tmp/kq7order.XXXXXX";
+  if (!mkdtemp(tmpl)) return t;
+  const std::filesystem::path dir = tmpl;
+  {
+    solver_harness proc(dir, {solver});
+    proc.start(true);
+    robot_link link(dir);
+    if (link.exchange(2, std::chrono::seconds(10)) != 1) {
+      std::fprintf(stderr, "kq7order: %s does not answer a ping\n", solver.c_str());
+      return t;
+    }
+    for (const std::vector<int>& v : scans) {
+      link.write_scan(v);
+      if (!link.exchange(4, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "kq7order: no answer\n");
+        return t;
+      }
+    }
+  }
+  std::ifstream in(dir / "out.txt");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string log = ss.str();
+  for (std::size_t k = 0; k < scans.size(); ++k) {
+    const std::clock_t start = std::clock();
+    const doctor_report d = diagnose(scan_from_log(log, static_cast<int>(k + 1), "log"));
+    count(t, d, 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, &made[k]);
+  }
+  std::filesystem::remove_all(dir);
+  return t;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"False and true findings of the doctor's reading-order search, and its time"};
-  int clean = 1000, wrong = 60, per_mistake = 3;
+  CLI::App app{"False and true findings of the doctor's reading-order step, and its time"};
+  int clean = 1000, wrong = 60, per_mistake = 3, draws = 100;
+  std::string solver;
   app.add_option("--clean", clean, "clean scans (seeds 1..N)")->check(CLI::NonNegativeNumber);
   app.add_option("--wrong", wrong, "scans of each kind of wrong cube (seeds 1..N)")->check(CLI::NonNegativeNumber);
-  app.add_option("--per-mistake", per_mistake, "cubes per mistake (seeds 1..N)")->check(CLI::NonNegativeNumber);
+  app.add_option("--per-mistake", per_mistake, "cubes per named mistake (seeds 1..N)")->check(CLI::NonNegativeNumber);
+  app.add_option("--draws", draws, "random conventions per family")->check(CLI::NonNegativeNumber);
+  app.add_flag("--show-missed", show_missed, "print the doctor's report on each convention it did not name");
+  app.add_option("--solver", solver, "send the random conventions through this kq7solver and read its log");
   CLI11_PARSE(app, argc, argv);
+  if (!solver.empty()) solver = std::filesystem::absolute(solver).string();
 
-  std::printf("| scans | count | drew a program finding | named the mistake made | named more than one | doctor CPU ms, mean | worst |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| scans | count | accepted as stored | drew a program finding | named the order made | named it alone | "
+              "named more than one | doctor CPU ms, mean | worst |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   tally c;
-  for (int s = 1; s <= clean; ++s) diagnose_one(c, s, sim_fault::none, nullptr);
+  for (int s = 1; s <= clean; ++s) diagnose_data(c, scan_of(s, sim_fault::none), nullptr);
   row("clean", c, false);
   for (sim_fault f : {sim_fault::twist, sim_fault::flip, sim_fault::misread}) {
     tally t;
-    for (int s = 1; s <= wrong; ++s) diagnose_one(t, s, f, nullptr);
+    for (int s = 1; s <= wrong; ++s) diagnose_data(t, scan_of(s, f), nullptr);
     row(("wrong cube: " + std::string(fault_name(f))).c_str(), t, false);
   }
   tally m;
-  std::vector<std::string> several;
   for (const scan_mistake& mk : order_candidates()) {
-    const int before = m.several;
-    for (int s = 1; s <= per_mistake; ++s) diagnose_one(m, s, sim_fault::none, &mk);
-    if (m.several > before) several.push_back(scan_mistake_text(mk));
+    const reading_order from = order_of(mk);
+    for (int s = 1; s <= per_mistake; ++s) diagnose_data(m, apply_order(from, scan_of(s, sim_fault::none)), &from);
   }
-  row("each mistake tried first", m, true);
-  tally p;
-  for (int f1 = 0; f1 < 6; ++f1)
-    for (int f2 = f1 + 1; f2 < 6; ++f2) {
-      const scan_mistake mk = {{order_step::rotate, f1, 1 + (f1 + f2) % 3}, {order_step::mirror, f2, 2 * (f1 % 4)}};
-      for (int s = 1; s <= per_mistake; ++s) diagnose_one(p, s, sim_fault::none, &mk);
-    }
-  row("two single-face mistakes", p, true);
-  std::printf("\nmistakes that drew more than one finding on some cube:");
-  for (const std::string& s : several) std::printf(" %s", s.c_str());
-  std::printf("\n");
+  row("each named mistake", m, true);
+  const char* families[] = {"", "random order of the nine readings", "random hold per face",
+                            "random order and holds", "random order of the faces", "random faces and order",
+                            "random faces and holds", "random order, holds and faces"};
+  for (int family : {1, 2, 4, 7}) row(families[family], draws_of(family, draws, solver), true);
   return 0;
 }

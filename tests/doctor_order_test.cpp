@@ -67,11 +67,11 @@ void expect_named(const doctor_report& d, const mistake_row& r) {
   EXPECT_EQ(faces, r.faces);
   EXPECT_EQ(d.order_ambiguous, d.order.size() > 1);
   if (d.order.size() == 1)
-    EXPECT_EQ(d.findings.front(), "the robot program stores the readings in the wrong order: " + sentence +
-                                      ". Put back in order, the readings give a cube the solver can solve");
+    EXPECT_EQ(d.findings.front(), "the simplest order that explains the scan: " + sentence +
+                                      ". Put back in that order, the readings give a cube the solver can solve");
   else
-    EXPECT_NE(d.findings.front().find("mistakes in the order of the readings each explain the scan, and it cannot "
-                                      "tell them apart"), std::string::npos);
+    EXPECT_NE(d.findings.front().find("orders of the readings, equally simple, each explain the scan, and it "
+                                      "cannot tell them apart"), std::string::npos);
   EXPECT_TRUE(d.suspects.empty());
   EXPECT_EQ(report_text(d, false).find("misread"), std::string::npos);
 }

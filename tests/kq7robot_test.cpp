@@ -185,15 +185,14 @@ TEST_F(Kq7robotReasonTest, ScanMistakesAreMadeAndNamed) {
   };
   const row rows[] = {
       {"rotate:2:1",
-       "the robot program stores the readings in the wrong order: face 2 was read a quarter turn late: its first "
-       "reading is the sticker at position 2",
+       "the simplest order that explains the scan: face 2 was read a quarter turn late: its first reading is the "
+       "corner with faces 1 and 4 (position 2)",
        ""},
-      {"swap:1:3", "the robot program stores the readings in the wrong order: faces 1 and 3 were read in each "
-                   "other's place",
-       ""},
+      {"swap:1:3", "the simplest order that explains the scan: faces 1 and 3 were read in each other's place", ""},
       // Two orders fit every such scan: the one line names both.
-      {"swap:4:5", "2 mistakes in the order of the readings each explain the scan, and it cannot tell them apart",
-       "simplest first: 1. every face was read mirrored: each face's ring ran counter-clockwise from position 2"},
+      {"swap:4:5", "2 orders of the readings, equally simple, each explain the scan, and it cannot tell them apart",
+       "Check the robot program for each: 1. every face was read mirrored: each face's ring ran counter-clockwise "
+       "from position 2"},
   };
   proc.set_ps("exit 0");
   proc.start(false);

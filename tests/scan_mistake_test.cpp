@@ -61,8 +61,8 @@ TEST(ScanMistake, WhereEachReadingComesFrom) {
 TEST(ScanMistake, WordsNameFacesAndPositions) {
   const mistake_words w = describe_mistake(parse_scan_mistake("rotate:2:1"));
   EXPECT_EQ(w.sentence,
-            "face 2 was read a quarter turn late: its first reading is the sticker at position 2 (the upper left "
-            "corner); start its scan at the lower left corner");
+            "face 2 was read a quarter turn late: its first reading is the corner with faces 1 and 4 (position 2); "
+            "start its scan at the corner with faces 5 and 1 (position 0)");
   EXPECT_EQ(w.faces, std::vector<int>{2});
   const mistake_words s = describe_mistake(parse_scan_mistake("swap:1:4+rotate:1:1"));
   EXPECT_EQ(s.faces, (std::vector<int>{1, 4}));

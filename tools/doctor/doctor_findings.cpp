@@ -39,6 +39,10 @@ void scan_findings(doctor_report& d) {
                     " read alike: the sensor saw no colour there (covered, unplugged or saturated)");
     }
   }
+  if (d.order_search_cut)
+    fnd.push_back("the search for the order of the readings stopped at its bound (" +
+                  std::to_string(d.order_search_nodes) + " placements of faces): an order it did not reach may "
+                  "explain the scan");
   if (d.largest > safe_largest_high) {
     fnd.push_back("readings too bright: largest " + std::to_string(d.largest) +
                   "; move the sensor back or lower its gain");
@@ -53,12 +57,12 @@ void scan_findings(doctor_report& d) {
     // stickers, so none are named.
     std::vector<std::string> prog;
     if (d.order.size() == 1) {
-      prog.push_back("the robot program stores the readings in the wrong order: " + d.order[0].sentence +
-                     ". Put back in order, the readings give a cube the solver can solve");
+      prog.push_back("the simplest order that explains the scan: " + d.order[0].sentence +
+                     ". Put back in that order, the readings give a cube the solver can solve");
     } else {
-      prog.push_back(std::to_string(d.order.size()) + " mistakes in the order of the readings each explain the "
+      prog.push_back(std::to_string(d.order.size()) + " orders of the readings, equally simple, each explain the "
                      "scan, and it cannot tell them apart: put back either way, the readings give a cube the "
-                     "solver can solve. Check the robot program for each, the simplest first");
+                     "solver can solve. Check the robot program for each");
       for (std::size_t i = 0; i < d.order.size(); ++i)
         prog.push_back(std::to_string(i + 1) + ". " + d.order[i].sentence);
     }

@@ -1,9 +1,11 @@
 #include "doctor/doctor_order.h"
 
 #include <algorithm>
+#include <cassert>
+#include <tuple>
 
-#include "cube/cube.h"
 #include "doctor/doctor_replay.h"
+#include "doctor/order_search.h"
 
 namespace {
 
@@ -14,19 +16,37 @@ std::vector<scan_mistake> single_face_mistakes(int f) {
   return out;
 }
 
-// The cube the colours of one attempt make once the readings are put back
-// by from: the sticker of facelet from[j] takes the colour reading j got.
-bool accepted_by_colours(const int* colour, const reading_order& from) {
-  int face_of[6] = {-1, -1, -1, -1, -1, -1};
-  for (int f = 0; f < 6; ++f) face_of[colour[9 * f + 8]] = f;
-  cube c;
-  for (int j = 0; j < 54; ++j) {
-    const int x = from[j];
-    if (x % 9 == 8) continue;
-    if (face_of[colour[j]] < 0) return false;
-    c.sticker[x / 9][x % 9] = static_cast<unsigned char>(face_of[colour[j]]);
+// One convention that fits, in its simplest form among the turns of the
+// whole cube (which the scan cannot tell apart).
+struct fit {
+  reading_order from;
+  order_parts parts;
+  std::vector<int> faces;  // the stored faces it changes
+};
+
+// The order of explanations: fewest parts first, a convention that keeps
+// the faces in place before one that moves them, lower faces first.
+bool simpler(const fit& a, const fit& b) {
+  static const int in_place[6] = {0, 1, 2, 3, 4, 5};
+  const bool am = !std::equal(a.parts.faces, a.parts.faces + 6, in_place);
+  const bool bm = !std::equal(b.parts.faces, b.parts.faces + 6, in_place);
+  return std::tie(a.parts.cost, am, a.faces, a.from) < std::tie(b.parts.cost, bm, b.faces, b.from);
+}
+
+// The simplest forms of one fit among its 24 turns of the whole cube.
+std::vector<fit> simplest_turns(const reading_order& from) {
+  std::vector<fit> out;
+  for (int t = 0; t < 24; ++t) {
+    fit f;
+    for (int j = 0; j < 54; ++j) f.from[j] = turned_facelet(t, from[j]);
+    f.parts = parts_of(f.from);
+    for (int s = 0; s < 6; ++s)
+      if (f.parts.faces[s] != s || f.parts.hold[s] != 0 || f.parts.shared_moved) f.faces.push_back(s);
+    if (!out.empty() && f.parts.cost > out.front().parts.cost) continue;
+    if (!out.empty() && f.parts.cost < out.front().parts.cost) out.clear();
+    out.push_back(f);
   }
-  return c.valid_pieces() && c.valid_positions();
+  return out;
 }
 
 }  // namespace
@@ -55,44 +75,52 @@ int find_order_mistakes(doctor_report& d) {
   // centres read alike may be stickers read in the centres' place.
   const bool reorderable = d.refusal.empty() || (d.alike && d.scan.n_read == 162 && d.scan.bad_facelet < 0);
   if (!(d.outcome == 5 || d.outcome == 7) || !reorderable || d.scan.balanced_only) return 0;
-  int runs = 0;
-  std::vector<reading_order> seen;  // orders already tried
-  std::vector<scan_mistake> found;
-  auto explains = [&](const scan_mistake& m) {
-    const reading_order from = order_of(m);
-    if (std::find(seen.begin(), seen.end(), from) != seen.end()) return false;
-    seen.push_back(from);
-    int r[54], g[54], b[54], attempt = 0;
-    undo_order(from, d.scan.r, r);
-    undo_order(from, d.scan.g, g);
-    undo_order(from, d.scan.b, b);
-    ++runs;
-    return response_of_readings(r, g, b, attempt) == 3;
-  };
-  for (const scan_mistake& m : order_candidates())
-    if (explains(m)) found.push_back(m);
+  // Readings that already make the pieces of a real cube where they stand
+  // were stored in the right order: a wrong order leaves every piece real
+  // only by chance, so an unsolvable arrangement is the cube's own (a
+  // twisted corner, a flipped edge, two pieces swapped). Some order of so
+  // many would fit by chance too, and would be a false finding.
+  if (d.cls.pieces_legal) return 0;
 
-  if (found.empty()) {
-    // Two single-face mistakes on two faces: a quick look with the colours
-    // each attempt gave the readings where they stand (these mistakes keep
-    // every reading in its list), then the solver's classification on those
-    // that look accepted.
-    int colours[24][54];
-    attempt_colours(d.scan.r, d.scan.g, d.scan.b, colours);
-    for (int f1 = 0; f1 < 6; ++f1)
-      for (int f2 = f1 + 1; f2 < 6; ++f2)
-        for (const scan_mistake& m1 : single_face_mistakes(f1))
-          for (const scan_mistake& m2 : single_face_mistakes(f2)) {
-            const scan_mistake m = {m1[0], m2[0]};
-            const reading_order from = order_of(m);
-            bool likely = false;
-            for (int i = 0; i < 24 && !likely; ++i) likely = accepted_by_colours(colours[i], from);
-            if (likely && explains(m)) found.push_back(m);
-          }
+  // The colours of the readings wherever they were stored, as each attempt
+  // ranks them, in the solver's order of attempts: the first colouring for
+  // which the search finds orders that the solver accepts gives the
+  // findings, as the solver takes its first accepted attempt.
+  int colours[24][54];
+  pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+  long budget = order_search_cap;
+  int runs = 0;
+  std::vector<fit> kept;
+  for (int i = 0; i < 24 && budget > 0 && kept.empty(); ++i) {
+    if (std::any_of(colours, colours + i, [&](const int* c) { return std::equal(c, c + 54, colours[i]); }))
+      continue;
+    const order_search s = search_reading_orders(colours[i], budget);
+    budget -= s.nodes;
+    d.order_search_nodes += s.nodes;
+    d.order_search_cut = d.order_search_cut || s.cut;
+    std::vector<fit> fits;
+    for (const reading_order& from : s.fits)
+      for (const fit& f : simplest_turns(from)) fits.push_back(f);
+    std::sort(fits.begin(), fits.end(), simpler);
+    // The solver's own classification on the readings put back, simplest
+    // first; the simplest that it accepts are the findings.
+    for (const fit& f : fits) {
+      if (!kept.empty() && f.parts.cost > kept.front().parts.cost) break;
+      if (runs == 64) break;
+      int r[54], g[54], b[54], attempt = 0;
+      undo_order(f.from, d.scan.r, r);
+      undo_order(f.from, d.scan.g, g);
+      undo_order(f.from, d.scan.b, b);
+      ++runs;
+      if (response_of_readings(r, g, b, attempt) == 3) kept.push_back(f);
+    }
   }
-  for (const scan_mistake& m : found) {
+  for (const fit& f : kept) {
+    const scan_mistake m = mistake_of(f.parts);
+    // The simulator's steps make exactly the order found.
+    assert(order_of(m) == f.from);
     const mistake_words w = describe_mistake(m);
-    d.order.push_back({w.sentence, w.faces, w.read_as});
+    d.order.push_back({w.sentence, w.faces, w.read_as, f.from});
   }
   d.order_ambiguous = d.order.size() > 1;
   return runs;

@@ -1,22 +1,28 @@
 #pragma once
-// The doctor's reading-order step: for a scan answered 5 or 7, the mistakes a
-// robot program makes in the order of its readings (scan_mistake.h) are
-// undone one by one, and the solver's own classification and checks run on
-// the result. Every mistake whose undoing gives a cube the solver accepts is
-// kept, simplest first.
+// The doctor's reading-order step: for a scan answered 5 or 7 (or refused
+// with two centres alike), the order in which the robot program stored its
+// readings is learned from the colours of the readings (order_search.h):
+// the conventions whose undoing gives a cube with the pieces of a real cube
+// are found by a search over the pieces, never tried one by one; the
+// simplest of them are then checked with the solver's own classification and
+// kept when it accepts the readings put back in that order.
 
 #include <vector>
 
 #include "doctor/doctor_report.h"
 #include "sim/scan_mistake.h"
 
-// The mistakes tried on every such scan, simplest first: one face rotated,
-// one face mirrored, every face rotated or mirrored alike, every face read
-// as a grid, two faces swapped, two faces swapped with one rotated. Two
-// single-face mistakes together are tried only when none of these explains
-// the scan.
+// The mistakes of the robot program named so far one by one (one face
+// turned or mirrored, every face turned, mirrored or read as a grid, two
+// faces swapped, two faces swapped with one turned), simplest first: every
+// one a special case of what the step learns, for measuring it.
 std::vector<scan_mistake> order_candidates();
 
+// Placements of faces the search may try per scan: keeps it well inside a
+// second whatever the readings.
+inline constexpr long order_search_cap = 20'000'000;
+
 // Fills d.order and d.order_ambiguous; leaves them empty for an accepted scan
-// and one refused for its count of numbers or a reading out of range. Returns the number of full classifications it ran.
+// and one refused for its count of numbers or a reading out of range. Returns
+// the number of full classifications it ran to check what the search found.
 int find_order_mistakes(doctor_report& d);

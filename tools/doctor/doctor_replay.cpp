@@ -102,15 +102,16 @@ int response_of_readings(const int* rs, const int* gs, const int* bs, int& attem
   return scan_response(why != scan_refusal::none, cls.pieces_legal, cls.accepted);
 }
 
-void attempt_colours(const int* rs, const int* gs, const int* bs, int colours[24][54]) {
+void pooled_colours(const int* rs, const int* gs, const int* bs, int colours[24][54]) {
   int maxr, maxg, maxb;
   load_readings(rs, gs, bs, maxr, maxg, maxb);
   const int max = std::max({maxr, maxg, maxb});
   stdout_muted quiet;
-  cube c;
   for (int i = 0; i < 24; ++i) {
     if (i % 12 == 0) set_colors(i / 12, max, maxr, maxg, maxb);
-    determine_colors(c, i % 12);
+    int all[n_facelets];
+    for (int x = 0; x < n_facelets; ++x) all[x] = x;
+    sort_colors(all, i % 12, 9);
     for (int x = 0; x < n_facelets; ++x) colours[i][x] = sc_clr[x];
   }
 }

@@ -19,7 +19,8 @@ void replay_scan(doctor_report& d);
 // its log lines dropped; attempt: the attempt the cube came from.
 int response_of_readings(const int* r, const int* g, const int* b, int& attempt);
 
-// The colour number of each facelet after each of the 24 attempts on these
-// readings, as the attempts make them (for a quick look at rearrangements of
-// the readings that keep centres, corners and edges in their lists).
-void attempt_colours(const int* r, const int* g, const int* b, int colours[24][54]);
+
+// The colour number of each facelet when each of the 24 attempts ranks all
+// 54 readings as one list of nine per colour, wherever they were stored (for
+// learning the order the readings were stored in).
+void pooled_colours(const int* r, const int* g, const int* b, int colours[24][54]);

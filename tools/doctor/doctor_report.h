@@ -11,6 +11,7 @@
 
 #include "cube/cube.h"
 #include "host/classify_scan.h"
+#include "sim/scan_mistake.h"
 
 // Largest reading of a scan that the recognition benchmark (kq7recog) found
 // safe: every scan of its typical and harsh sensors in this window was read.
@@ -68,6 +69,7 @@ struct order_finding {
   // late", "read in face 3's place"), for the picture.
   std::vector<int> faces;
   std::vector<std::string> read_as;
+  reading_order from{};  // where each stored reading was taken
 };
 
 struct doctor_report {
@@ -95,6 +97,8 @@ struct doctor_report {
   // first; two or more with the same readings cannot be told apart.
   std::vector<order_finding> order;
   bool order_ambiguous = false;  // the first ones give the same readings
+  bool order_search_cut = false;  // the search of reading orders stopped at its bound
+  long order_search_nodes = 0;    // face placements it tried
   // Findings of the robot program's turning come from a check of their own
   // and are added beside these.
   std::vector<std::string> findings;  // key sentences, most important first

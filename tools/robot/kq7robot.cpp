@@ -324,8 +324,9 @@ CLI::App* add_sim_command(CLI::App& app, sim_options& so) {
   sim->add_option("--scan-mistake", so.scan_mistake,
                   "The robot program reads in the wrong order: rotate:F:K (face F's ring starts K quarter turns "
                   "late), mirror:F:C (run the other way from corner position C), swap:A:B (two faces in each "
-                  "other's place), rows or columns (every face as a 3x3 grid, :upper or :lower left first); F may "
-                  "be all; join steps with + (swap:1:3+rotate:1:1)")
+                  "other's place), rows or columns (every face as a 3x3 grid, :upper or :lower left first), "
+                  "order:DDDDDDDDD (every face's readings stored as these positions, 8 the centre), faces:DDDDDD "
+                  "(the face stored in each face's place); F may be all; join steps with + (swap:1:3+rotate:1:1)")
       ->check(parses_with(parse_scan_mistake));
   sim->add_option("--turn-mistake", so.turn_mistake,
                   "How the robot turns the answer wrong: reverse:F, reverse-all, half-as-quarter[:-1], "

@@ -4,18 +4,33 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "cube/cube_map.h"
+
 namespace {
 
 // Positions of one face as drawn in docs/protocol.md: row 0 at the top.
 constexpr int grid[3][3] = {{2, 3, 4}, {1, 8, 5}, {0, 7, 6}};
 
-const char* corner_name(int pos) {
-  switch (pos) {
-    case 0: return "lower left";
-    case 2: return "upper left";
-    case 4: return "upper right";
-    default: return "lower right";
+std::string join_words(const std::vector<std::string>& v) {
+  std::string out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    out += i ? ", " : "";
+    out += v[i];
   }
+  return out;
+}
+
+// Position pos of face f by the faces that meet there, without the number.
+std::string bare_place(int f, int pos) {
+  if (pos == 8) return "the centre";
+  if (pos % 2) return "the edge with face " + std::to_string(cm.dir(f, pos / 2));
+  const int k = (pos / 2 + 3) % 4;  // position 2k + 2 lies between ring k and ring k + 1
+  return "the corner with faces " + std::to_string(cm.dir(f, k)) + " and " + std::to_string(cm.dir(f, (k + 1) % 4));
+}
+
+// The place of position pos on every face alike, face 1's as the example.
+std::string place_of_each(int pos) {
+  return "position " + std::to_string(pos) + " (on face 1, " + bare_place(1, pos) + ")";
 }
 
 // Position p of a face read as the grid, rows or columns, from the upper or
@@ -48,6 +63,12 @@ reading_order step_order(const order_step& s) {
         case order_step::rows:
         case order_step::columns:
           src = 9 * f + grid_position(s.kind == order_step::columns, s.arg, p);
+          break;
+        case order_step::order:
+          src = 9 * f + s.list[p];
+          break;
+        case order_step::faces:
+          src = 9 * s.list[f] + p;
           break;
       }
     }
@@ -88,6 +109,10 @@ std::string positions_list(const reading_order& from, int f) {
 }
 
 }  // namespace
+
+std::string place_name(int f, int pos) {
+  return pos == 8 ? bare_place(f, pos) : bare_place(f, pos) + " (position " + std::to_string(pos) + ")";
+}
 
 reading_order order_of(const scan_mistake& m) {
   reading_order from;
@@ -133,6 +158,19 @@ scan_mistake parse_scan_mistake(std::string_view text) {
       if (w.size() == 2 && !lower && w[1] != "upper")
         throw std::runtime_error("rows and columns start at the upper or the lower left corner");
       s = {w[0] == "rows" ? order_step::rows : order_step::columns, -1, lower ? 1 : 0};
+    } else if ((w[0] == "order" || w[0] == "faces") && w.size() == 2) {
+      s.kind = w[0] == "order" ? order_step::order : order_step::faces;
+      const int n = s.kind == order_step::order ? 9 : 6;
+      bool seen[9] = {};
+      if (static_cast<int>(w[1].size()) != n)
+        throw std::runtime_error(std::string(w[0]) + " takes " + std::to_string(n) + " digits, each once");
+      for (int i = 0; i < n; ++i) {
+        const int v = w[1][i] - '0';
+        if (v < 0 || v >= n || seen[v])
+          throw std::runtime_error(std::string(w[0]) + " takes " + std::to_string(n) + " digits, each once");
+        seen[v] = true;
+        s.list[i] = v;
+      }
     } else {
       throw std::runtime_error("not a scan mistake \"" + std::string(text) + "\" (see kq7robot sim --help)");
     }
@@ -152,6 +190,11 @@ std::string scan_mistake_text(const scan_mistake& m) {
       case order_step::swap: out += "swap:" + face + ":" + std::to_string(s.arg); break;
       case order_step::rows: out += std::string("rows:") + (s.arg ? "lower" : "upper"); break;
       case order_step::columns: out += std::string("columns:") + (s.arg ? "lower" : "upper"); break;
+      case order_step::order:
+      case order_step::faces:
+        out += s.kind == order_step::order ? "order:" : "faces:";
+        for (int i = 0; i < (s.kind == order_step::order ? 9 : 6); ++i) out += static_cast<char>('0' + s.list[i]);
+        break;
     }
   }
   return out;
@@ -182,9 +225,10 @@ mistake_words describe_mistake(const scan_mistake& m) {
     switch (s.kind) {
       case order_step::rotate: {
         const int first = 2 * s.arg;
-        parts.push_back(who + " was read " + late_words(s.arg) + ": " + its + " first reading is the sticker at position " +
-                        std::to_string(first) + " (the " + corner_name(first) + " corner); start " +
-                        (all ? "each face's" : "its") + " scan at the lower left corner");
+        const std::string at = all ? place_of_each(first) : place_name(f, first);
+        const std::string start = all ? place_of_each(0) : place_name(f, 0);
+        parts.push_back(who + " was read " + late_words(s.arg) + ": " + its + " first reading is " + at +
+                        "; start " + (all ? "each face's" : "its") + " scan at " + start);
         for (int g = 0; g < 6; ++g)
           if (all || g == f) note(g, std::string("read ") + late_words(s.arg));
         break;
@@ -195,11 +239,50 @@ mistake_words describe_mistake(const scan_mistake& m) {
           if (p) order += ' ';
           order += std::to_string(((s.arg - p) % 8 + 8) % 8);
         }
-        parts.push_back(who + " was read mirrored: " + its + " ring ran counter-clockwise from position " +
-                        std::to_string(s.arg) + " (the " + corner_name(s.arg) + " corner), positions " + order +
-                        "; run it clockwise from the lower left corner, positions 0 to 7");
+        const std::string at = all ? place_of_each(s.arg) : place_name(f, s.arg);
+        const std::string start = all ? place_of_each(0) : place_name(f, 0);
+        parts.push_back(who + " was read mirrored: " + its + " ring ran counter-clockwise from " + at +
+                        ", positions " + order + "; run it clockwise from " + start + ", positions 0 to 7");
         for (int g = 0; g < 6; ++g)
           if (all || g == f) note(g, "read mirrored from position " + std::to_string(s.arg));
+        break;
+      }
+      case order_step::order: {
+        std::string order, places;
+        for (int p = 0; p < 9; ++p) {
+          order += p ? " " : "";
+          order += std::to_string(s.list[p]);
+          places += p ? ", " : "";
+          places += bare_place(1, s.list[p]);
+        }
+        parts.push_back("every face's nine readings were stored as positions " + order +
+                        " (8 is the centre), not 0 to 8: on face 1, readings 9 to 17 were taken at " + places +
+                        "; store each face's readings as positions 0 to 7 clockwise from " + place_of_each(0) +
+                        ", then the centre");
+        for (int g = 0; g < 6; ++g) note(g, "read as positions " + order);
+        break;
+      }
+      case order_step::faces: {
+        int next[6];
+        std::vector<std::string> moved;
+        for (int g = 0; g < 6; ++g) {
+          next[g] = held[s.list[g]];
+          if (next[g] != held[g])
+            moved.push_back("the readings stored as face " + std::to_string(g) + " (readings " +
+                            std::to_string(9 * g) + " to " + std::to_string(9 * g + 8) + ") are of face " +
+                            std::to_string(next[g]));
+        }
+        std::string order;
+        for (int g = 0; g < 6; ++g) {
+          order += g ? " " : "";
+          order += std::to_string(next[g]);
+        }
+        std::string t = "the faces were stored in the order " + order + ": ";
+        t += join_words(moved);
+        parts.push_back(t + "; store the faces in the order 0 to 5");
+        for (int g = 0; g < 6; ++g)
+          if (next[g] != held[g]) note(next[g], "read in face " + std::to_string(g) + "'s place");
+        std::copy(next, next + 6, held);
         break;
       }
       case order_step::swap: {
@@ -217,14 +300,14 @@ mistake_words describe_mistake(const scan_mistake& m) {
       case order_step::rows:
       case order_step::columns: {
         const bool rows = s.kind == order_step::rows;
-        const std::string how = std::string(rows ? "row by row" : "column by column") + " from the " +
-                                (s.arg ? "lower" : "upper") + " left corner";
+        const std::string how =
+            std::string(rows ? "row by row" : "column by column") + " from position " + (s.arg ? "0" : "2");
         std::string t = "every face was read as a 3x3 grid, ";
-        t += how;
+        t += how + " (on face 1, " + bare_place(1, s.arg ? 0 : 2) + ")";
         t += ", positions ";
         t += positions_list(from, 0);
-        parts.push_back(t + " with the centre fifth, not in ring order: read positions 0 to 7 clockwise from the "
-                        "lower left corner, then the centre");
+        parts.push_back(t + " with the centre fifth, not in ring order: read positions 0 to 7 clockwise from " +
+                        place_of_each(0) + ", then the centre");
         for (int g = 0; g < 6; ++g) note(g, "read " + how);
         break;
       }

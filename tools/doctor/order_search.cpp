@@ -1,0 +1,296 @@
+#include "doctor/order_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+
+#include "cube/cube_map.h"
+
+namespace {
+
+// The eight ways a face can be held, as maps of its positions: 0..3 turned
+// k quarter turns, 4..7 mirrored from corner position 2 * (i - 4). The
+// centre stays.
+struct holds_t {
+  int pos[8][9];
+  holds_t() {
+    for (int i = 0; i < 8; ++i) {
+      for (int p = 0; p < 8; ++p) pos[i][p] = i < 4 ? (p + 2 * i) % 8 : ((2 * (i - 4) - p) % 8 + 8) % 8;
+      pos[i][8] = 8;
+    }
+  }
+};
+const holds_t holds;
+
+// The pieces as facelets, corners in the turning order of their faces, and
+// the faces placed one after the other (each next to those before it) with
+// the pieces each placement completes.
+struct pieces_t {
+  int edge[12][2];
+  int corner[8][3];
+  int corner_id[6][6][6];  // the corner of three faces in this turning order, else -1
+  int edge_bit[6][6];      // the bit of the edge of two neighbouring faces, else 0
+  int order[6] = {0, 1, 4, 2, 5, 3};
+  std::vector<int> edges_done[6], corners_done[6];
+  pieces_t() {
+    for (auto& a : corner_id)
+      for (auto& b : a)
+        for (int& c : b) c = -1;
+    int ne = 0, nc = 0;
+    for (int k = 0; k < 6; ++k)
+      for (int d = 0; d < 4; ++d) {
+        const int l = cm.dir(k, d);
+        if (k < l) {
+          edge[ne][0] = 9 * k + cm.edge(k, l);
+          edge[ne][1] = 9 * l + cm.edge(l, k);
+          ++ne;
+        }
+        const int m = cm.get_remap(k, l).fmap(5);
+        if (corner_id[k][l][m] >= 0) continue;
+        corner[nc][0] = 9 * k + cm.corner(k, l);
+        corner[nc][1] = 9 * l + cm.corner(l, m);
+        corner[nc][2] = 9 * m + cm.corner(m, k);
+        corner_id[k][l][m] = corner_id[l][m][k] = corner_id[m][k][l] = nc;
+        ++nc;
+      }
+    assert(ne == 12 && nc == 8);
+    for (int x = 0; x < 6; ++x)
+      for (int y = 0; y < 6; ++y) edge_bit[x][y] = cm.adjacent(x, y) ? 1 << (6 * std::min(x, y) + std::max(x, y)) : 0;
+    int level_of[6];
+    for (int i = 0; i < 6; ++i) level_of[order[i]] = i;
+    for (int e = 0; e < 12; ++e)
+      edges_done[std::max(level_of[edge[e][0] / 9], level_of[edge[e][1] / 9])].push_back(e);
+    for (int c = 0; c < 8; ++c)
+      corners_done[std::max({level_of[corner[c][0] / 9], level_of[corner[c][1] / 9], level_of[corner[c][2] / 9]})]
+          .push_back(c);
+  }
+};
+const pieces_t& pieces() {
+  static const pieces_t p;
+  return p;
+}
+
+struct searcher {
+  const int* colour;
+  long cap;
+  order_search& out;
+  const pieces_t& pc = pieces();
+  int centre = 8;          // the stored reading that is the centre
+  int phi[6] = {};         // geometric face of each stored face
+  int stored_on[6] = {};   // stored face on each geometric face
+  int face_of[6] = {};     // geometric face of each colour
+  int sigma0[9] = {};      // stored face 0: position of each stored reading
+  int sigma[6][9] = {};    // every stored face, as placed
+  int cube[54] = {};       // colour on each facelet of the cube as placed
+
+  bool edge_ok(int e, int& used) const {
+    const int bit = pc.edge_bit[face_of[cube[pc.edge[e][0]]]][face_of[cube[pc.edge[e][1]]]];
+    if (bit == 0 || (used & bit)) return false;
+    used |= bit;
+    return true;
+  }
+  bool corner_ok(int c, int& used) const {
+    const int id = pc.corner_id[face_of[cube[pc.corner[c][0]]]][face_of[cube[pc.corner[c][1]]]]
+                               [face_of[cube[pc.corner[c][2]]]];
+    if (id < 0 || (used & (1 << id))) return false;
+    used |= 1 << id;
+    return true;
+  }
+  // Puts stored face f on geometric face g with the positions sig and
+  // checks the pieces that placement completes.
+  bool place(int level, const int* sig, int& edges_used, int& corners_used) {
+    const int g = pc.order[level], f = stored_on[g];
+    for (int p = 0; p < 9; ++p) cube[9 * g + sig[p]] = colour[9 * f + p];
+    for (int e : pc.edges_done[level])
+      if (!edge_ok(e, edges_used)) return false;
+    for (int c : pc.corners_done[level])
+      if (!corner_ok(c, corners_used)) return false;
+    return true;
+  }
+  void descend(int level, int edges_used, int corners_used) {
+    if (out.cut) return;
+    if (level == 6) {
+      reading_order from;
+      for (int f = 0; f < 6; ++f)
+        for (int p = 0; p < 9; ++p) from[9 * f + p] = 9 * phi[f] + sigma[f][p];
+      out.fits.push_back(from);
+      return;
+    }
+    const int f = stored_on[pc.order[level]];
+    for (int h = 0; h < 8; ++h) {
+      if (++out.nodes > cap) {
+        out.cut = true;
+        return;
+      }
+      for (int p = 0; p < 9; ++p) sigma[f][p] = holds.pos[h][sigma0[p]];
+      int eu = edges_used, cu = corners_used;
+      if (place(level, sigma[f], eu, cu)) descend(level + 1, eu, cu);
+    }
+  }
+  // Every face order with stored face 0 on face 0, for the positions sigma0.
+  void faces_for_order() {
+    int rest[5] = {1, 2, 3, 4, 5};
+    do {
+      phi[0] = 0;
+      for (int i = 0; i < 5; ++i) phi[i + 1] = rest[i];
+      for (int f = 0; f < 6; ++f) stored_on[phi[f]] = f, face_of[colour[9 * f + centre]] = phi[f];
+      std::copy(sigma0, sigma0 + 9, sigma[0]);
+      int eu = 0, cu = 0;
+      if (place(0, sigma0, eu, cu)) descend(1, eu, cu);
+    } while (!out.cut && std::next_permutation(rest, rest + 5));
+  }
+};
+
+}  // namespace
+
+order_search search_reading_orders(const int* colour, long node_cap) {
+  order_search out;
+  searcher s{colour, node_cap, out};
+  for (int c0 = 0; c0 < 9 && !out.cut; ++c0) {
+    bool seen[6] = {};
+    bool distinct = true;
+    for (int f = 0; f < 6; ++f) {
+      distinct = distinct && !seen[colour[9 * f + c0]];
+      seen[colour[9 * f + c0]] = true;
+    }
+    if (!distinct) continue;
+    s.centre = c0;
+    int slots[8], n = 0;
+    for (int p = 0; p < 9; ++p)
+      if (p != c0) slots[n++] = p;
+    // The four stored readings that are corners: four stickers of each
+    // colour among them.
+    for (int mask = 0; mask < 256 && !out.cut; ++mask) {
+      if (__builtin_popcount(mask) != 4) continue;
+      int count[6] = {};
+      int corners[4], edges[4], nc = 0, ne = 0;
+      for (int i = 0; i < 8; ++i) (mask >> i & 1 ? corners[nc++] : edges[ne++]) = slots[i];
+      for (int f = 0; f < 6; ++f)
+        for (int k : corners) ++count[colour[9 * f + k]];
+      if (std::any_of(count, count + 6, [](int x) { return x != 4; })) continue;
+      // The positions of stored face 0, its first corner reading at
+      // position 0: every turn of the whole cube about face 0 is met once.
+      int cpos[3] = {2, 4, 6}, epos[4] = {1, 3, 5, 7};
+      do {
+        do {
+          s.sigma0[c0] = 8;
+          s.sigma0[corners[0]] = 0;
+          for (int i = 0; i < 3; ++i) s.sigma0[corners[i + 1]] = cpos[i];
+          for (int i = 0; i < 4; ++i) s.sigma0[edges[i]] = epos[i];
+          s.faces_for_order();
+        } while (!out.cut && std::next_permutation(epos, epos + 4));
+      } while (!out.cut && std::next_permutation(cpos, cpos + 3));
+    }
+  }
+  return out;
+}
+
+int turned_facelet(int turn, int x) {
+  static const std::array<std::array<int, 6>, 24> turns = [] {
+    std::array<std::array<int, 6>, 24> t{};
+    int n = 0;
+    for (int f0 = 0; f0 < 6; ++f0)
+      for (int k = 0; k < 4; ++k) {
+        const remap& r = cm.get_remap(f0, cm.dir(f0, k));
+        for (int f = 0; f < 6; ++f) t[n][f] = r.fmap(f);
+        ++n;
+      }
+    // Turn 0 leaves the cube as it is.
+    std::rotate(t.begin(), t.begin() + 2, t.begin() + 3);
+    return t;
+  }();
+  const std::array<int, 6>& fwd = turns[turn];
+  const int f = x / 9, p = x % 9, to = fwd[f];
+  if (p == 8) return 9 * to + 8;
+  if (p % 2) return 9 * to + cm.edge(to, fwd[cm.dir(f, p / 2)]);
+  return 9 * to + cm.corner(to, fwd[cm.dir(f, (p / 2 + 3) % 4)]);
+}
+
+order_parts parts_of(const reading_order& from) {
+  order_parts best;
+  int sigma[6][9];
+  for (int f = 0; f < 6; ++f)
+    for (int p = 0; p < 9; ++p) sigma[f][p] = from[9 * f + p] % 9;
+  int faces[6];
+  for (int f = 0; f < 6; ++f) faces[f] = from[9 * f] / 9;
+  int cycles = 0;
+  bool seen[6] = {};
+  for (int f = 0; f < 6; ++f) {
+    if (seen[f]) continue;
+    ++cycles;
+    for (int g = f; !seen[g]; g = faces[g]) seen[g] = true;
+  }
+  // The hold that makes the shared order pi into face f's order, or -1.
+  auto hold_of = [&](const int* pi, int f) {
+    for (int h = 0; h < 8; ++h) {
+      bool same = true;
+      for (int p = 0; p < 9 && same; ++p) same = holds.pos[h][pi[p]] == sigma[f][p];
+      if (same) return h;
+    }
+    return -1;
+  };
+  best.cost = -1;
+  const int identity[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  for (int c = -1; c < 6; ++c) {
+    const int* pi = c < 0 ? identity : sigma[c];
+    order_parts p;
+    std::copy(faces, faces + 6, p.faces);
+    std::copy(pi, pi + 9, p.shared);
+    p.shared_moved = !std::equal(pi, pi + 9, identity);
+    p.cost = (p.shared_moved ? 1 : 0) + (6 - cycles);
+    bool fits = true;
+    for (int f = 0; f < 6 && fits; ++f) {
+      p.hold[f] = hold_of(pi, f);
+      fits = p.hold[f] >= 0;
+      if (p.hold[f] > 0) ++p.cost;
+    }
+    if (fits && (best.cost < 0 || p.cost < best.cost)) best = p;
+  }
+  assert(best.cost >= 0);
+  return best;
+}
+
+scan_mistake mistake_of(const order_parts& p) {
+  scan_mistake m;
+  // The faces: one or two swaps, else the whole order.
+  int cur[6] = {0, 1, 2, 3, 4, 5};
+  scan_mistake swaps;
+  for (int f = 0; f < 6; ++f) {
+    if (cur[f] == p.faces[f]) continue;
+    const int g = static_cast<int>(std::find(cur, cur + 6, p.faces[f]) - cur);
+    std::swap(cur[f], cur[g]);
+    swaps.push_back({order_step::swap, f, g});
+  }
+  if (swaps.size() <= 2) {
+    m = swaps;
+  } else {
+    order_step s{order_step::faces, -1, 0};
+    std::copy(p.faces, p.faces + 6, s.list.begin());
+    m.push_back(s);
+  }
+  for (int f = 0; f < 6; ++f) {
+    const int h = p.hold[f];
+    if (h >= 1 && h <= 3) m.push_back({order_step::rotate, f, h});
+    if (h >= 4) m.push_back({order_step::mirror, f, 2 * (h - 4)});
+  }
+  if (p.shared_moved) {
+    // A turn or mirror of every face, a grid, else the order as it is.
+    scan_mistake shared;
+    for (int h = 1; h < 8 && shared.empty(); ++h)
+      if (std::equal(p.shared, p.shared + 9, holds.pos[h]))
+        shared.push_back(h < 4 ? order_step{order_step::rotate, -1, h} : order_step{order_step::mirror, -1, 2 * (h - 4)});
+    for (auto kind : {order_step::rows, order_step::columns})
+      for (int lower = 0; lower < 2 && shared.empty(); ++lower) {
+        const order_step s{kind, -1, lower};
+        const reading_order g = order_of({s});
+        if (std::equal(p.shared, p.shared + 9, g.begin())) shared.push_back(s);
+      }
+    if (shared.empty()) {
+      order_step s{order_step::order, -1, 0};
+      std::copy(p.shared, p.shared + 9, s.list.begin());
+      shared.push_back(s);
+    }
+    m.push_back(shared.front());
+  }
+  return m;
+}
