@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "host/host_link.h"
 #include "link/robot_link.h"
 #include "sim/robot_sim.h"
+#include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
 #include "sim/scan_mistake.h"
 #include "scratch_dir.h"
@@ -36,6 +39,11 @@ const std::vector<mistake_row> mistake_rows = {
     {"rows", {0, 1, 2, 3, 4, 5}}, {"columns", {0, 1, 2, 3, 4, 5}}, {"rows:lower", {0, 1, 2, 3, 4, 5}},
     {"columns:lower", {0, 1, 2, 3, 4, 5}}, {"rotate:all:1", {0, 1, 2, 3, 4, 5}},
     {"mirror:all:0", {0, 1, 2, 3, 4, 5}}, {"rotate:2:1+mirror:4:2", {2, 4}},
+    // Conventions off the list: the centre first, then the ring; the ring
+    // edges first, then the corners, then the centre; three faces stored in
+    // turn.
+    {"order:801234567", {0, 1, 2, 3, 4, 5}}, {"order:135702468", {0, 1, 2, 3, 4, 5}},
+    {"faces:120345", {0, 1, 2}},
 };
 
 std::vector<int> made_scan(uint64_t seed, const std::string& mistake, sim_fault f = sim_fault::none) {
@@ -81,6 +89,53 @@ TEST(DoctorOrder, NamesEachMistakeAndItsFaces) {
     for (uint64_t seed : {1u, 2u, 3u}) {
       SCOPED_TRACE(std::string(r.mistake) + " seed " + std::to_string(seed));
       expect_named(diagnose_made(seed, r.mistake), r);
+    }
+}
+
+TEST(DoctorOrder, LearnsRandomConventions) {
+  // Drawn at random: any order of the nine readings on every face, any hold
+  // per face, any order of the faces, and all three. The doctor names the
+  // order made (up to a turn of the whole cube, which no scan shows), or
+  // only orders simpler than it that fit the scan as well.
+  std::mt19937_64 rng(23);
+  for (int family : {1, 2, 4, 7})
+    for (int k = 0; k < 3; ++k) {
+      scan_mistake m;
+      if (family & 4) {
+        order_step s{order_step::faces, -1, 0};
+        std::iota(s.list.begin(), s.list.begin() + 6, 0);
+        std::shuffle(s.list.begin(), s.list.begin() + 6, rng);
+        m.push_back(s);
+      }
+      if (family & 2)
+        for (int f = 0; f < 6; ++f) {
+          const int h = static_cast<int>(rng() % 8);
+          if (h >= 1 && h <= 3) m.push_back({order_step::rotate, f, h});
+          if (h >= 4) m.push_back({order_step::mirror, f, 2 * (h - 4)});
+        }
+      if (family & 1) {
+        order_step s{order_step::order, -1, 0};
+        std::iota(s.list.begin(), s.list.end(), 0);
+        std::shuffle(s.list.begin(), s.list.end(), rng);
+        m.push_back(s);
+      }
+      const std::string text = scan_mistake_text(m);
+      SCOPED_TRACE(text);
+      const reading_order made = order_of(m);
+      const doctor_report d = diagnose_made(40 + k, text);
+      ASSERT_FALSE(d.order.empty()) << report_text(d, false);
+      bool named = false;
+      for (int t = 0; t < 24; ++t) {
+        reading_order turned;
+        for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, made[j]);
+        for (const order_finding& o : d.order) named = named || o.from == turned;
+      }
+      if (!named) {
+        for (const order_finding& o : d.order) EXPECT_LT(parts_of(o.from).cost, parts_of(made).cost);
+      }
+      if (family != 7) {
+        EXPECT_TRUE(named) << report_text(d, false);
+      }
     }
 }
 

@@ -11,6 +11,9 @@
 
 #include "host/host_link.h"
 #include "scratch_dir.h"
+#include "sim/random_cube.h"
+#include "sim/robot_sim.h"
+#include "sim/sensor_model.h"
 #include "solver_process.h"
 
 using namespace std::chrono_literals;
@@ -125,6 +128,35 @@ TEST(Kq7robotTest, DoctorExplainsACopiedFile) {
   run_result beyond = run_robot(dir, "doctor --request 2 " + (dir / "scan.rtf").string());
   EXPECT_EQ(beyond.status, 1);
   EXPECT_NE(beyond.output.find("a data file, not a log"), std::string::npos) << beyond.output;
+}
+
+TEST(Kq7robotTest, DoctorSkipsAnUnreadableEarlierRequest) {
+  // Request 1 lost a reading line and was answered with moves; request 2,
+  // marked as its check scan, is whole. Its report goes on, and says
+  // request 1 was skipped.
+  const std::vector<int> v = scan_numbers_of(seeded_cube(1), sensor_model{}, sim_fault::none);
+  auto face_line = [&](int f) {
+    std::string l = "Face: " + std::to_string(f) + " ";
+    for (int k = 0; k < 9; ++k) {
+      const int x = 3 * (9 * f + k);
+      l += "[" + std::to_string(v[x]) + "," + std::to_string(v[x + 1]) + "," + std::to_string(v[x + 2]) + "]";
+    }
+    return l + "\n";
+  };
+  std::string log = "Twistrobo\n";
+  for (int f = 0; f < 5; ++f) log += face_line(f);
+  log += "Moves: 3\nSolved\n";
+  for (int f = 0; f < 6; ++f) log += face_line(f);
+  log += "Solved\n";
+  scratch_dir dir;
+  dir.write("kq7_out.rtf", log);
+  run_result r = run_robot(dir, "doctor --check " + (dir / "kq7_out.rtf").string());
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("kq7_out.rtf, request 2 of 2"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("request 1 skipped, it cannot be read: log, request 1 of 2: expected six or twelve reading "
+                          "lines, found 5"),
+            std::string::npos)
+      << r.output;
 }
 
 // The reason of every 7 and 5 of the simulator's faults, through the real

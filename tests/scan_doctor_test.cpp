@@ -220,6 +220,47 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   EXPECT_FALSE(looks_like_log(scans[0]));
 }
 
+TEST_F(ScanDoctor, NamesNumbersAsWritten) {
+  // A reading with decimals stops the solver's reading at the point; a log
+  // line with a reading no sensor gives (beyond an int too) is refused as the
+  // solver refuses one in the data file, without overflowing anything.
+  const std::vector<int> v = scan_numbers_of(seeded_cube(2), sensor_model{}, sim_fault::none);
+  std::string log;
+  for (int f = 0; f < 6; ++f) {
+    log += "Face: " + std::to_string(f) + " ";
+    for (int k = 0; k < 9; ++k) {
+      const int x = 3 * (9 * f + k);
+      const std::string red = x == 3 * 22 ? "99999999999" : std::to_string(v[x]);
+      log += "[" + red + "," + std::to_string(v[x + 1]) + "," + std::to_string(v[x + 2]) + "]";
+    }
+    log += "\n";
+  }
+  log += "Scan error?\n";
+  struct row {
+    const char* name;
+    doctor_scan scan;
+    const char* refusal;
+    const char* finding;
+  };
+  const row rows[] = {
+      {"decimals", scan_from_data("230 240 240 40.000000 50 60\r", "d"), "Scan incomplete: 4 of 162 numbers",
+       "reading 4 is 40.000000: the robot program must write whole numbers"},
+      {"decimals first", scan_from_data("40.5\r", "d"), "Scan incomplete: 1 of 162 numbers",
+       "reading 1 is 40.5: the robot program must write whole numbers"},
+      {"one number", scan_from_data("40\r", "d"), "Scan incomplete: 1 of 162 numbers",
+       "the robot program wrote 1 number, not 162"},
+      {"log reading beyond an int", scan_from_log(log, 1, "log"), "Scan out of range: facelet 22",
+       "the robot program wrote 99999999999 for face 2 position 4, outside 0..32767"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const doctor_report d = diagnose(r.scan);
+    EXPECT_EQ(d.refusal.rfind(r.refusal, 0), 0u) << d.refusal;
+    EXPECT_EQ(d.findings.front().rfind(r.finding, 0), 0u) << d.findings.front();
+    EXPECT_FALSE(has(d.findings, "readings too")) << report_text(d, false);
+  }
+}
+
 namespace {
 
 // What an XML parser sees of the picture: well-formed or not, and the

@@ -1,6 +1,7 @@
 #include "doctor/doctor_input.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -9,22 +10,49 @@
 
 #include "colour/scan_data.h"
 #include "host/host_link.h"
+#include "host/number_text.h"
 
 namespace {
 
-// Nine "[r,g,b]" triples of a "Face: f" line into the facelets of face f.
-void parse_face_line(const std::string& line, int* r, int* g, int* b) {
+// One number of the text at p by the solver's own rule (host/number_text.h),
+// p moved past it; false when none stands there.
+bool number_at(const char*& p, long long& v, std::string& written) {
+  text_source src{p};
+  while (std::isspace(static_cast<unsigned char>(*src.p))) ++src.p;
+  const char* start = src.p;
+  int x = 0;
+  const conv c = convert_int(src, &x);
+  if (c == conv::none) return false;
+  written.assign(start, src.p);
+  v = c == conv::ok ? x : static_cast<long long>(INT_MAX) + 1;
+  p = src.p;
+  return true;
+}
+
+// Nine "[r,g,b]" triples of a "Face: f" line into the facelets of face f. A
+// reading outside what the solver accepts is stored as 0 and marks its
+// facelet, as the solver does with the data file.
+void parse_face_line(const std::string& line, doctor_scan& s) {
   int f = -1;
   if (std::sscanf(line.c_str(), "Face: %d", &f) != 1 || f < 0 || f > 5)
-    throw std::runtime_error("unreadable log line \"" + line + "\"");
+    throw log_request_unreadable("unreadable log line \"" + line + "\"");
   std::size_t pos = line.find('[');
   for (int k = 0; k < 9; ++k) {
-    int rv, gv, bv;
-    if (pos == std::string::npos || std::sscanf(line.c_str() + pos, "[%d,%d,%d]", &rv, &gv, &bv) != 3)
-      throw std::runtime_error("log line with fewer than nine readings: \"" + line + "\"");
-    r[9 * f + k] = rv;
-    g[9 * f + k] = gv;
-    b[9 * f + k] = bv;
+    if (pos == std::string::npos) throw log_request_unreadable("log line with fewer than nine readings: \"" + line + "\"");
+    const char* p = line.c_str() + pos + 1;
+    int* channel[3] = {s.r, s.g, s.b};
+    for (int ch = 0; ch < 3; ++ch) {
+      long long v = 0;
+      std::string written;
+      if ((ch > 0 && *p++ != ',') || !number_at(p, v, written))
+        throw log_request_unreadable("log line with fewer than nine readings: \"" + line + "\"");
+      const bool in_range = v >= 0 && v <= max_reading;
+      channel[ch][9 * f + k] = in_range ? static_cast<int>(v) : 0;
+      if (!in_range && s.bad_facelet < 0) {
+        s.bad_facelet = 9 * f + k;
+        s.bad_value = written;
+      }
+    }
     pos = line.find('[', pos + 1);
   }
 }
@@ -86,9 +114,9 @@ doctor_scan scan_from_log(std::string_view text, int request, const std::string&
   int face_lines = 0;
   while (face_lines < static_cast<int>(lines.size()) && starts_with(lines[face_lines], "Face: ")) ++face_lines;
   if (face_lines != 6 && face_lines != 12)
-    throw std::runtime_error(s.source + ": expected six or twelve reading lines, found " + std::to_string(face_lines));
+    throw log_request_unreadable(s.source + ": expected six or twelve reading lines, found " + std::to_string(face_lines));
   s.balanced_only = face_lines == 6;
-  for (int k = face_lines - 6; k < face_lines; ++k) parse_face_line(lines[k], s.r, s.g, s.b);
+  for (int k = face_lines - 6; k < face_lines; ++k) parse_face_line(lines[k], s);
   for (const std::string& l : lines) {
     int v = 0;
     if (std::sscanf(l.c_str(), "Scan incomplete: %d of 162", &v) == 1) s.n_read = v;
@@ -118,25 +146,26 @@ doctor_scan scan_from_data(std::string_view text, const std::string& name) {
   s.n_read = rs.n_read;
   s.bad_facelet = rs.bad_facelet;
 
-  // The words as written, for naming an out-of-range number and the text
-  // where the reading stopped.
-  std::size_t pos = 0;
-  int count = 0;
-  while (count < rs.n_read) {
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-    std::size_t end = pos;
-    if (end < text.size() && (text[end] == '-' || text[end] == '+')) ++end;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    if (rs.bad_facelet >= 0 && count / 3 == rs.bad_facelet && s.bad_value.empty()) {
-      const std::string word(text.substr(pos, end - pos));
-      const long long v = std::atoll(word.c_str());
-      if (word.size() > 10 || v < 0 || v > max_reading) s.bad_value = word;
+  // The numbers as written, by the solver's own rule, for naming an
+  // out-of-range number, a number written with decimals and the text where
+  // the reading stopped.
+  const char* p = buf.c_str();
+  for (int count = 0; count < rs.n_read; ++count) {
+    long long v = 0;
+    std::string word;
+    if (!number_at(p, v, word)) break;
+    if (rs.bad_facelet >= 0 && count / 3 == rs.bad_facelet && s.bad_value.empty() && (v < 0 || v > max_reading))
+      s.bad_value = word;
+    if (count + 1 == rs.n_read && *p == '.' && std::isdigit(static_cast<unsigned char>(p[1]))) {
+      const char* end = p + 1;
+      while (std::isdigit(static_cast<unsigned char>(*end))) ++end;
+      s.decimal_number = count + 1;
+      s.decimal_text = word + std::string(p, end);
     }
-    pos = end;
-    ++count;
   }
-  while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
-  if (rs.n_read < 162 && pos < text.size()) s.stop_text = std::string(text.substr(pos, 12));
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  const std::size_t at = static_cast<std::size_t>(p - buf.c_str());
+  if (rs.n_read < 162 && at < text.size()) s.stop_text = std::string(text.substr(at, 12));
   return s;
 }
 

@@ -3,6 +3,7 @@
 // the data file, read as the solver read it.
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,14 @@ bool looks_like_log(std::string_view text);
 // The requests of a log, each as its lines; request 1 is the first.
 std::vector<std::vector<std::string>> log_requests(std::string_view text);
 
+// A request of the log whose reading lines cannot be read.
+struct log_request_unreadable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Scan of request n (1-based; 0: the last) of a solver log. Throws
-// std::runtime_error when the log holds no such request.
+// std::runtime_error when the log holds no such request, and
+// log_request_unreadable when its reading lines cannot be read.
 doctor_scan scan_from_log(std::string_view text, int request, const std::string& name);
 
 // Scan of a data file, read as the solver reads one.

@@ -29,6 +29,10 @@ struct doctor_scan {
   int bad_facelet = -1;    // first facelet with a reading outside 0..32767
   std::string bad_value;   // that reading as written, when the file shows it
   std::string stop_text;   // what stood where the reading stopped ("" at the end of the file)
+  // A number written with decimals where the reading stopped: its place
+  // among the numbers (1 the first) and as written; 0 when none.
+  int decimal_number = 0;
+  std::string decimal_text;
 
   // From the solver's log: only the white-balanced block was logged (the
   // first attempts accepted the scan), so r, g, b hold balanced values; the
@@ -114,6 +118,3 @@ struct doctor_report {
   bool show_should_have_made = false;
   char should_have_made[54] = {};
 };
-
-// "face 2 position 6" (position 8 is the centre).
-std::string facelet_name(int facelet);

@@ -252,16 +252,18 @@ order_parts parts_of(const reading_order& from) {
 
 scan_mistake mistake_of(const order_parts& p) {
   scan_mistake m;
-  // The faces: one or two swaps, else the whole order.
+  // The faces: one or two pairs swapped, else the whole order.
   int cur[6] = {0, 1, 2, 3, 4, 5};
   scan_mistake swaps;
+  bool pairs = true;
   for (int f = 0; f < 6; ++f) {
+    pairs = pairs && p.faces[p.faces[f]] == f;
     if (cur[f] == p.faces[f]) continue;
     const int g = static_cast<int>(std::find(cur, cur + 6, p.faces[f]) - cur);
     std::swap(cur[f], cur[g]);
     swaps.push_back({order_step::swap, f, g});
   }
-  if (swaps.size() <= 2) {
+  if (pairs && swaps.size() <= 2) {
     m = swaps;
   } else {
     order_step s{order_step::faces, -1, 0};

@@ -394,9 +394,14 @@ int run_doctor(const options& o, const doctor_options& opt) {
       std::ifstream in(opt.file, std::ios::binary);
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const int n = opt.request ? opt.request : static_cast<int>(log_requests(text).size());
-      add_turning(d, check_robot_turning(text, n, d, answer));
-      if (d.turning_after == 0)
-        throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
+      try {
+        add_turning(d, check_robot_turning(text, n, d, answer));
+        if (d.turning_after == 0)
+          throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
+      } catch (const log_request_unreadable& e) {
+        // An earlier request the doctor cannot read spoils none of this one.
+        d.notes.push_back("request " + std::to_string(n - 1) + " skipped, it cannot be read: " + e.what());
+      }
     }
     std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
     if (!opt.svg_file.empty()) {

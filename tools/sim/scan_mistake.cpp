@@ -200,119 +200,139 @@ std::string scan_mistake_text(const scan_mistake& m) {
   return out;
 }
 
-mistake_words describe_mistake(const scan_mistake& m) {
+namespace {
+
+// The sentence of a mistake, step by step, and for each face it names how
+// that face was read.
+class words_of_steps {
+ public:
   mistake_words w;
-  const reading_order from = order_of(m);
-  // Which sensor face each stored face holds, as the swaps leave it.
-  int held[6] = {0, 1, 2, 3, 4, 5};
-  std::vector<std::string> parts;
-  auto name = [&](int f) {
-    if (std::find(w.faces.begin(), w.faces.end(), f) == w.faces.end()) {
-      w.faces.push_back(f);
-      w.read_as.emplace_back();
-    }
-    return static_cast<std::size_t>(std::find(w.faces.begin(), w.faces.end(), f) - w.faces.begin());
-  };
-  auto note = [&](int f, const std::string& how) {
-    std::string& r = w.read_as[name(f)];
-    r += (r.empty() ? "" : ", ") + how;
-  };
-  for (const order_step& s : m) {
-    const bool all = s.face < 0;
-    const int f = all ? -1 : held[s.face];
-    const std::string who = all ? "every face" : "face " + std::to_string(f);
-    const std::string its = all ? "each face's" : "its";
+
+  void step(const order_step& s) {
     switch (s.kind) {
-      case order_step::rotate: {
-        const int first = 2 * s.arg;
-        const std::string at = all ? place_of_each(first) : place_name(f, first);
-        const std::string start = all ? place_of_each(0) : place_name(f, 0);
-        parts.push_back(who + " was read " + late_words(s.arg) + ": " + its + " first reading is " + at +
-                        "; start " + (all ? "each face's" : "its") + " scan at " + start);
-        for (int g = 0; g < 6; ++g)
-          if (all || g == f) note(g, std::string("read ") + late_words(s.arg));
-        break;
-      }
-      case order_step::mirror: {
-        std::string order;
-        for (int p = 0; p < 8; ++p) {
-          if (p) order += ' ';
-          order += std::to_string(((s.arg - p) % 8 + 8) % 8);
-        }
-        const std::string at = all ? place_of_each(s.arg) : place_name(f, s.arg);
-        const std::string start = all ? place_of_each(0) : place_name(f, 0);
-        parts.push_back(who + " was read mirrored: " + its + " ring ran counter-clockwise from " + at +
-                        ", positions " + order + "; run it clockwise from " + start + ", positions 0 to 7");
-        for (int g = 0; g < 6; ++g)
-          if (all || g == f) note(g, "read mirrored from position " + std::to_string(s.arg));
-        break;
-      }
-      case order_step::order: {
-        std::string order, places;
-        for (int p = 0; p < 9; ++p) {
-          order += p ? " " : "";
-          order += std::to_string(s.list[p]);
-          places += p ? ", " : "";
-          places += bare_place(1, s.list[p]);
-        }
-        parts.push_back("every face's nine readings were stored as positions " + order +
-                        " (8 is the centre), not 0 to 8: on face 1, readings 9 to 17 were taken at " + places +
-                        "; store each face's readings as positions 0 to 7 clockwise from " + place_of_each(0) +
-                        ", then the centre");
-        for (int g = 0; g < 6; ++g) note(g, "read as positions " + order);
-        break;
-      }
-      case order_step::faces: {
-        int next[6];
-        std::vector<std::string> moved;
-        for (int g = 0; g < 6; ++g) {
-          next[g] = held[s.list[g]];
-          if (next[g] != held[g])
-            moved.push_back("the readings stored as face " + std::to_string(g) + " (readings " +
-                            std::to_string(9 * g) + " to " + std::to_string(9 * g + 8) + ") are of face " +
-                            std::to_string(next[g]));
-        }
-        std::string order;
-        for (int g = 0; g < 6; ++g) {
-          order += g ? " " : "";
-          order += std::to_string(next[g]);
-        }
-        std::string t = "the faces were stored in the order " + order + ": ";
-        t += join_words(moved);
-        parts.push_back(t + "; store the faces in the order 0 to 5");
-        for (int g = 0; g < 6; ++g)
-          if (next[g] != held[g]) note(next[g], "read in face " + std::to_string(g) + "'s place");
-        std::copy(next, next + 6, held);
-        break;
-      }
-      case order_step::swap: {
-        const int a = held[s.face], b = held[s.arg];
-        parts.push_back("faces " + std::to_string(a) + " and " + std::to_string(b) +
-                        " were read in each other's place: the readings stored as face " + std::to_string(s.face) +
-                        " (readings " + std::to_string(9 * s.face) + " to " + std::to_string(9 * s.face + 8) +
-                        ") are of face " + std::to_string(b) + " and the other way round; swap the two in the "
-                        "program's scan order");
-        note(a, "read in face " + std::to_string(s.arg) + "'s place");
-        note(b, "read in face " + std::to_string(s.face) + "'s place");
-        std::swap(held[s.face], held[s.arg]);
-        break;
-      }
+      case order_step::rotate: rotated(s); break;
+      case order_step::mirror: mirrored(s); break;
+      case order_step::order: ordered(s); break;
+      case order_step::faces: faces_ordered(s); break;
+      case order_step::swap: swapped(s); break;
       case order_step::rows:
-      case order_step::columns: {
-        const bool rows = s.kind == order_step::rows;
-        const std::string how =
-            std::string(rows ? "row by row" : "column by column") + " from position " + (s.arg ? "0" : "2");
-        std::string t = "every face was read as a 3x3 grid, ";
-        t += how + " (on face 1, " + bare_place(1, s.arg ? 0 : 2) + ")";
-        t += ", positions ";
-        t += positions_list(from, 0);
-        parts.push_back(t + " with the centre fifth, not in ring order: read positions 0 to 7 clockwise from " +
-                        place_of_each(0) + ", then the centre");
-        for (int g = 0; g < 6; ++g) note(g, "read " + how);
-        break;
-      }
+      case order_step::columns: grid(s); break;
     }
   }
-  for (std::size_t i = 0; i < parts.size(); ++i) w.sentence += (i ? "; and " : "") + parts[i];
+  std::string sentence() const {
+    std::string out;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+      out += i ? "; and " : "";
+      out += parts_[i];
+    }
+    return out;
+  }
+
+ private:
+  // Which sensor face each stored face holds, as the earlier steps leave it.
+  int held_[6] = {0, 1, 2, 3, 4, 5};
+  std::vector<std::string> parts_;
+
+  void note(int f, const std::string& how) {
+    auto it = std::find(w.faces.begin(), w.faces.end(), f);
+    if (it == w.faces.end()) {
+      w.faces.push_back(f);
+      w.read_as.emplace_back();
+      it = w.faces.end() - 1;
+    }
+    std::string& r = w.read_as[static_cast<std::size_t>(it - w.faces.begin())];
+    r += r.empty() ? "" : ", ";
+    r += how;
+  }
+  void note_each(const order_step& s, const std::string& how) {
+    for (int g = 0; g < 6; ++g)
+      if (s.face < 0 || g == held_[s.face]) note(g, how);
+  }
+  std::string who(const order_step& s) const {
+    return s.face < 0 ? "every face" : "face " + std::to_string(held_[s.face]);
+  }
+  // Position pos on the face of the step, or on every face.
+  std::string place(const order_step& s, int pos) const {
+    return s.face < 0 ? place_of_each(pos) : place_name(held_[s.face], pos);
+  }
+  const char* its(const order_step& s) const { return s.face < 0 ? "each face's" : "its"; }
+
+  void rotated(const order_step& s) {
+    parts_.push_back(who(s) + " was read " + late_words(s.arg) + ": " + its(s) + " first reading is " +
+                     place(s, 2 * s.arg) + "; start " + its(s) + " scan at " + place(s, 0));
+    note_each(s, std::string("read ") + late_words(s.arg));
+  }
+  void mirrored(const order_step& s) {
+    std::string order;
+    for (int p = 0; p < 8; ++p) {
+      order += p ? " " : "";
+      order += std::to_string(((s.arg - p) % 8 + 8) % 8);
+    }
+    parts_.push_back(who(s) + " was read mirrored: " + its(s) + " ring ran counter-clockwise from " +
+                     place(s, s.arg) + ", positions " + order + "; run it clockwise from " + place(s, 0) +
+                     ", positions 0 to 7");
+    note_each(s, "read mirrored from position " + std::to_string(s.arg));
+  }
+  void ordered(const order_step& s) {
+    std::string order, places;
+    for (int p = 0; p < 9; ++p) {
+      order += p ? " " : "";
+      order += std::to_string(s.list[p]);
+      places += p ? ", " : "";
+      places += bare_place(1, s.list[p]);
+    }
+    parts_.push_back("every face's nine readings were stored as positions " + order +
+                     " (8 is the centre), not 0 to 8: on face 1, readings 9 to 17 were taken at " + places +
+                     "; store each face's readings as positions 0 to 7 clockwise from " + place_of_each(0) +
+                     ", then the centre");
+    note_each(s, "read as positions " + order);
+  }
+  void faces_ordered(const order_step& s) {
+    int next[6];
+    std::vector<std::string> moved;
+    std::string order;
+    for (int g = 0; g < 6; ++g) {
+      next[g] = held_[s.list[g]];
+      order += g ? " " : "";
+      order += std::to_string(next[g]);
+      if (next[g] != held_[g])
+        moved.push_back("the readings stored as face " + std::to_string(g) + " (readings " + std::to_string(9 * g) +
+                        " to " + std::to_string(9 * g + 8) + ") are of face " + std::to_string(next[g]));
+    }
+    parts_.push_back("the faces were stored in the order " + order + ": " + join_words(moved) +
+                     "; store the faces in the order 0 to 5");
+    for (int g = 0; g < 6; ++g)
+      if (next[g] != held_[g]) note(next[g], "read in face " + std::to_string(g) + "'s place");
+    std::copy(next, next + 6, held_);
+  }
+  void swapped(const order_step& s) {
+    const int a = held_[s.face], b = held_[s.arg];
+    parts_.push_back("faces " + std::to_string(a) + " and " + std::to_string(b) +
+                     " were read in each other's place: the readings stored as face " + std::to_string(s.face) +
+                     " (readings " + std::to_string(9 * s.face) + " to " + std::to_string(9 * s.face + 8) +
+                     ") are of face " + std::to_string(b) + " and the other way round; swap the two in the "
+                     "program's scan order");
+    note(a, "read in face " + std::to_string(s.arg) + "'s place");
+    note(b, "read in face " + std::to_string(s.face) + "'s place");
+    std::swap(held_[s.face], held_[s.arg]);
+  }
+  void grid(const order_step& s) {
+    const std::string how = std::string(s.kind == order_step::rows ? "row by row" : "column by column") +
+                            " from position " + (s.arg ? "0" : "2");
+    parts_.push_back("every face was read as a 3x3 grid, " + how + " (on face 1, " + bare_place(1, s.arg ? 0 : 2) +
+                     "), positions " + positions_list(step_order(s), 0) +
+                     " with the centre fifth, not in ring order: read positions 0 to 7 clockwise from " +
+                     place_of_each(0) + ", then the centre");
+    note_each(s, "read " + how);
+  }
+};
+
+}  // namespace
+
+mistake_words describe_mistake(const scan_mistake& m) {
+  words_of_steps words;
+  for (const order_step& s : m) words.step(s);
+  mistake_words w = words.w;
+  w.sentence = words.sentence();
   return w;
 }
