@@ -139,7 +139,9 @@ TEST(Kq7robotTest, DoctorSkipsAnUnreadableEarlierRequest) {
     std::string l = "Face: " + std::to_string(f) + " ";
     for (int k = 0; k < 9; ++k) {
       const int x = 3 * (9 * f + k);
-      l += "[" + std::to_string(v[x]) + "," + std::to_string(v[x + 1]) + "," + std::to_string(v[x + 2]) + "]";
+      char triple[48];
+      std::snprintf(triple, sizeof triple, "[%d,%d,%d]", v[x], v[x + 1], v[x + 2]);
+      l += triple;
     }
     return l + "\n";
   };
