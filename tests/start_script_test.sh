@@ -30,16 +30,21 @@ sh_run() {
   (cd "$kit" && PATH="$w/bin:$PATH" KQ7_SOLVER_CMD="${emulator[*]}${emulator[*]:+ }$kit/kq7solver" \
     busybox sh ./kq7solver.sh "$@")
 }
-field() { sed -n "${1}p" "$kit/kq7solver.pid" 2>/dev/null; }
+source "$(dirname "$0")/start_script_lib.sh"
+# field 1: the supervisor's pid; field 2: the solver's (from /proc).
+field() {
+  case $1 in
+    1) kit_pids supervisor | head -n 1 ;;
+    2) kit_pids solver | head -n 1 ;;
+  esac
+}
 running() { [ -n "$1" ] && [ -d "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 nice_of() { awk '{ print $19 }' "/proc/$1/stat"; }
 robot_run() { "$robot" --plain --dir "$kit" --timeout 60 "$@"; }
 
 cleanup() {
-  local sup spid
-  sup=$(field 1) spid=$(field 2)
-  running "$sup" && kill -KILL "$sup" 2>/dev/null
-  running "$spid" && kill -KILL "$spid" 2>/dev/null
+  local p
+  for p in $(kit_pids script) $(kit_pids solver); do kill -KILL "$p" 2>/dev/null; done
   [ -n "$vm" ] && kill "$vm" 2>/dev/null
   rm -rf "$w"
 }
@@ -73,7 +78,7 @@ wait_for() {
   return 1
 }
 
-# wait_pid_change OLD: up to 30 s for the pid file to name another solver.
+# wait_pid_change OLD: up to 30 s for another solver than OLD to run.
 wait_pid_change() {
   for _ in $(seq 300); do
     local p
@@ -109,7 +114,9 @@ case $case_name in
     started
     grep -q 'cleared the command 4' "$w/start.out" || fail "no word of the cleared command: $(cat "$w/start.out")"
     robot_run ping >/dev/null || fail "no answer to a ping"
-    grep -q Moves "$kit/kq7_out.rtf" && fail "the stale command was served"
+    # A served request would have added its lines (readings, the cube, the
+    # answer) after the four start-up lines.
+    [ "$(sed -n '5,$p' "$kit/kq7_out.rtf")" = "" ] || fail "the stale command was served: $(tr '\n' '|' <"$kit/kq7_out.rtf")"
     [ "$(cat "$kit/kq7dat.rtf")" = $'stale readings\r' ] || fail "the data file was touched"
     expect_status "^kq7solver: running in $kit, solver pid $(field 2) \(supervisor pid $(field 1)\)$" \
       "^robot program: found, pid $vm$" "^restarts: 0$"
@@ -133,7 +140,7 @@ case $case_name in
     sup=$(field 1) spid=$(field 2)
     if sh_run start >"$w/second.out" 2>&1; then fail "a second start succeeded"; fi
     grep -q "already running" "$w/second.out" || fail "no reason given: $(cat "$w/second.out")"
-    [ "$(field 1) $(field 2)" = "$sup $spid" ] || fail "the pid file changed"
+    [ "$(field 1) $(field 2)" = "$sup $spid" ] || fail "the processes changed"
     running "$spid" || fail "the first solver is gone"
     # With its supervisor killed, the solver still blocks a start; stop ends it.
     kill -KILL "$sup"
@@ -143,9 +150,6 @@ case $case_name in
     sh_run stop >"$w/stop.out" 2>&1
     grep -q "stopped the unsupervised solver" "$w/stop.out" || fail "stop: $(cat "$w/stop.out")"
     running "$spid" && fail "the unsupervised solver still runs after stop"
-    # A pid file left by a run long gone does not block a start.
-    printf '%s\n%s\n0\n' "$vm" "$vm" >"$kit/kq7solver.pid"  # a live process, but not ours
-    sh_run start --now >"$w/third.out" 2>&1 || fail "a stale pid file blocked the start: $(cat "$w/third.out")"
     ;;
 
   hangup)
@@ -175,8 +179,9 @@ case $case_name in
     wait_pid_change "$spid" || fail "no restart after SIGSEGV"
     [ "$(cat "$kit/kq7_out.rtf.1")" = "$old_out" ] || fail "kq7_out.rtf.1 is not the log of the run that died"
     [ -f "$kit/kq7_err.rtf.1" ] || fail "no kq7_err.rtf.1"
-    grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} solver died by signal 11 \(SEGV\).* restart 1$' \
-      "$kit/kq7solver.log" || fail "no note of the restart: $(cat "$kit/kq7solver.log")"
+    grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8} solver died by signal 11 \(SEGV\); its logs kept as kq7_out.rtf.1 and kq7_err.rtf.1$' \
+      "$kit/kq7solver.log" || fail "no note of the death: $(cat "$kit/kq7solver.log")"
+    wait_for "solver started, pid $(field 2) (restart 1)$" "$kit/kq7solver.log" || fail "no note of the restart: $(cat "$kit/kq7solver.log")"
     wait_for '^Solve time' "$kit/kq7_out.rtf" || fail "the new solver wrote no start-up lines"
     robot_run ping >/dev/null || fail "no answer from the restarted solver"
     expect_status "^restarts: 1$" "^robot program: found, pid $vm$"
@@ -212,7 +217,7 @@ case $case_name in
       [ "$(grep -c 'restarts within 10 s: waiting' "$kit/kq7solver.log")" -ge 2 ] && break
       sleep 0.1
     done
-    [ "$(grep -c 'restarts within 10 s: waiting' "$kit/kq7solver.log")" -ge 2 ] || fail "no second wait"
+    [ "$(grep -c 'restarts within 10 s: waiting' "$kit/kq7solver.log")" -ge 2 ] || fail "no second wait: $(cat "$kit/kq7solver.log")"
     t0=$(date +%s)
     sh_run stop >/dev/null
     [ $(($(date +%s) - t0)) -le 3 ] || fail "stop took $(($(date +%s) - t0)) s"
@@ -255,7 +260,7 @@ case $case_name in
     fi
     running "$sup" && fail "the supervisor still runs"
     running "$spid" && fail "the solver still runs"
-    [ -e "$kit/kq7solver.pid" ] && fail "the pid file stays"
+    [ -e "$kit/kq7solver.lock" ] && fail "the lock stays"
     grep -q "stopped by kq7solver.sh stop" "$kit/kq7solver.log" || fail "no note of the stop"
     out=$(sh_run status)
     grep -q "^kq7solver: not running" <<<"$out" || fail "status after stop: $out"
