@@ -47,30 +47,29 @@ usage() {
   exit 2
 }
 
-# Waits count in tenths of a second; where sleep takes no fractions, a nap
-# is a whole second and counts ten.
-if sleep 0.01 2>/dev/null; then
-  tick=0.1 tenths=1
-else
-  tick=1 tenths=10
-fi
-nap() { sleep "$tick"; }
+# A tenth of a second where sleep takes fractions, else a second; waits are
+# measured on the clock below, so a longer nap makes no wait longer.
+nap_s=0.1
+nap() { sleep "$nap_s" 2>/dev/null || { nap_s=1 && sleep 1; }; }
 
 stamp() { date '+%Y-%m-%d %H:%M:%S'; }
 note() { echo "$(stamp) $*" >>"$dir/kq7solver.log"; }
-# Seconds since boot: the restart window does not follow the wall clock,
-# which the controller sets at every boot.
-uptime_s() {
-  read -r u _ </proc/uptime
-  echo "${u%%.*}"
+# clock: hundredths of a second since boot into cs. The waits and the
+# restart window do not follow the wall clock, which may jump.
+clock() {
+  read -r cs _ </proc/uptime
+  cs=$((${cs%.*} * 100 + 1${cs#*.} - 100))
 }
 boot=$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo -)
 
 # ours PID: PID is this script or the solver, working in DIR.
 ours() {
   case $1 in '' | - | *[!0-9]*) return 1 ;; esac
-  [ "$(readlink "/proc/$1/cwd" 2>/dev/null)" = "$dir" ] || return 1
-  tr '\0' '\n' <"/proc/$1/cmdline" 2>/dev/null | grep -qE '(^|/)kq7solver(\.sh)?$'
+  [ "/proc/$1/cwd" -ef "$dir" ] || return 1
+  case " $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)" in
+    *[/\ ]kq7solver.sh\ * | *[/\ ]kq7solver\ *) return 0 ;;
+  esac
+  return 1
 }
 
 # ---- the lock and its state
@@ -109,10 +108,11 @@ claim() {
     fi
     # A lock being made gets its state at once; one without a state after
     # 2 s was left by a maker that died.
-    t=0
-    while [ -d "$lock" ] && [ ! -f "$lock/state" ] && [ "$t" -lt 20 ]; do
+    clock
+    end=$((cs + 200))
+    while [ -d "$lock" ] && [ ! -f "$lock/state" ] && [ "$cs" -lt "$end" ]; do
       nap
-      t=$((t + tenths))
+      clock
     done
     [ -d "$lock" ] || continue
     take_over "took over the lock of a run that ended without stopping" && return 0
@@ -202,22 +202,25 @@ supervise() {
     [ -z "$stopping" ] && put_state running "$me" "$spid" "$restarts" -
     if [ "$restarts" -gt 0 ]; then note "solver started, pid $spid (restart $restarts)"; else note "solver started, pid $spid"; fi
     # wait returns early when a trapped signal arrives. A stopped solver
-    # gets 1.5 s, then KILL; a zombie is no longer ours and is reaped.
-    t=0
+    # gets 1 s, then KILL; a zombie is no longer ours and is reaped.
+    end=""
     while :; do
       if [ -n "$stopping" ] && ours "$spid"; then
-        [ "$t" -ge 15 ] && kill -KILL "$spid" 2>/dev/null
+        clock
+        [ -z "$end" ] && end=$((cs + 100))
+        [ "$cs" -ge "$end" ] && kill -KILL "$spid" 2>/dev/null
         nap
-        t=$((t + tenths))
         continue
       fi
       wait "$spid"
       st=$?
       kill -0 "$spid" 2>/dev/null || break
     done
-    why=$(sed -n '$s/.*: //p' "$lock/solver.err" 2>/dev/null)
-    sed "s/^/$(stamp) solver: /" "$lock/solver.err" >>kq7solver.log 2>/dev/null
-    rm -f "$lock/solver.err"
+    why=""
+    if [ -s "$lock/solver.err" ]; then
+      why=$(sed -n '$s/.*: //p' "$lock/solver.err")
+      sed "s/^/$(stamp) solver: /" "$lock/solver.err" >>kq7solver.log
+    fi
     spid=-
     if [ -n "$stopping" ]; then
       note "solver stopped by kq7solver.sh stop"
@@ -237,7 +240,8 @@ supervise() {
     [ -n "$stopping" ] && break
     # At most $max restarts within $window seconds: a pause until the
     # oldest leaves the window, never longer than the window.
-    t=$(uptime_s)
+    clock
+    t=$((cs / 100))
     kept="" n=0
     for r in $recent; do
       [ $((t - r)) -lt "$window" ] && kept="$kept $r" && n=$((n + 1))
@@ -260,7 +264,8 @@ supervise() {
         break
       fi
     fi
-    recent="$recent $(uptime_s)"
+    clock
+    recent="$recent $((cs / 100))"
     restarts=$((restarts + 1))
   done
   release
@@ -397,8 +402,9 @@ start() {
   sup=$!
   # Started once the solver has been executed (its command line is no
   # longer this script's); a supervisor that ends first says why in the log.
-  i=0
-  while [ "$i" -lt 100 ]; do
+  clock
+  end=$((cs + 1000))
+  while [ "$cs" -lt "$end" ]; do
     read_state
     if [ "$s_state" = running ] && [ "$s_holder" = "$sup" ] && [ -r "/proc/$s_solver/cmdline" ] &&
       [ "$(tr '\0' ' ' <"/proc/$s_solver/cmdline")" != "$(tr '\0' ' ' <"/proc/$sup/cmdline")" ]; then
@@ -407,7 +413,7 @@ start() {
     fi
     kill -0 "$sup" 2>/dev/null || break
     nap
-    i=$((i + tenths))
+    clock
   done
   if kill -0 "$sup" 2>/dev/null; then
     echo "kq7solver: the solver did not start within 10 s; see $dir/kq7solver.log" >&2
@@ -435,11 +441,13 @@ abort_start() {
 
 # stop: TERM to the holder (the supervisor passes it on to the solver,
 # which restores the robot program's priority on its way out), or to a
-# solver left without one; a lock with nothing left is removed. At most 2.5 s,
+# solver left without one; a lock with nothing left is removed. At most 2 s,
 # then KILL.
 stop() {
-  sent="" said="kq7solver: not running in $dir" t=0
-  while [ -d "$lock" ] && [ "$t" -lt 25 ]; do
+  sent="" said="kq7solver: not running in $dir"
+  clock
+  t0=$cs
+  while [ -d "$lock" ] && [ "$cs" -lt $((t0 + 200)) ]; do
     read_state
     if [ "$s_holder" != "$me" ] && ours "$s_holder"; then
       [ "$sent" = "$s_holder" ] || kill -TERM "$s_holder" 2>/dev/null
@@ -452,20 +460,20 @@ stop() {
       fi
       sent=$s_solver
       said="kq7solver: stopped the unsupervised solver (pid $s_solver)"
-    elif [ -n "$s_state" ] || [ "$t" -ge 20 ]; then
+    elif [ -n "$s_state" ] || [ "$cs" -ge $((t0 + 150)) ]; then
       take_over "removed by kq7solver.sh stop: the lock of a run that ended without stopping" && release
     fi
     [ -d "$lock" ] || break
     nap
-    t=$((t + tenths))
+    clock
   done
   if [ -d "$lock" ]; then
     read_state
-    echo "kq7solver: $dir did not stop within 2.5 s: killing supervisor $s_holder and solver $s_solver" >&2
+    echo "kq7solver: $dir did not stop within 2 s: killing supervisor $s_holder and solver $s_solver" >&2
     for p in "$s_holder" "$s_solver"; do ours "$p" && [ "$p" != "$me" ] && kill -KILL "$p" 2>/dev/null; done
     nap
     take_over "killed by kq7solver.sh stop" && release
-    exit 1
+    return
   fi
   echo "$said"
 }
@@ -497,7 +505,8 @@ status() {
     stopping)
       echo "kq7solver: stopping in $dir (supervisor pid $s_holder)" ;;
     waiting)
-      left=$((s_until - $(uptime_s)))
+      clock
+      left=$((s_until - cs / 100))
       [ "$left" -lt 0 ] && left=0
       echo "kq7solver: waiting in $dir: the solver died too often; the next restart in $left s (supervisor pid $s_holder)" ;;
     running)
@@ -550,6 +559,9 @@ dir=$(pwd -P)
 if [ -n "${KQ7_SOLVER_CMD:-}" ]; then
   solver_cmd=$KQ7_SOLVER_CMD
 else
-  solver_cmd="'$(printf %s "$here" | sed "s/'/'\\\\''/g")/kq7solver'"
+  case $here in
+    *"'"*) solver_cmd="'$(printf %s "$here" | sed "s/'/'\\\\''/g")/kq7solver'" ;;
+    *) solver_cmd="'$here/kq7solver'" ;;
+  esac
 fi
 "$cmd"

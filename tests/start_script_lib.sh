@@ -1,20 +1,51 @@
-# Shared by the start script's tests (bash): the processes that work in the
-# folder $kit, found in /proc whatever the script records about them.
+# Shared by the start script's tests (bash): the processes that work in a
+# folder, found in /proc whatever the script records about them.
 
-# kit_pids ROLE: pids with $kit as working folder; ROLE solver (the solver,
+# kit_procs PATTERN: "pid ppid role<TAB>folder" of every process whose working
+# folder matches PATTERN (as find -lname takes it); role solver (the solver,
 # or the emulator that runs it), supervisor (kq7solver.sh start: a start
-# under way, or the supervisor once the start has returned) or script (any
-# kq7solver.sh).
-kit_pids() {
-  local p c
-  for p in $(find /proc/[0-9]*/cwd -maxdepth 0 -lname "$kit" 2>/dev/null); do
-    p=${p%/cwd}
-    c=$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)
-    case $1:$c in
-      solver:*kq7solver.sh*) ;;
-      solver:*kq7solver\ *) echo "${p#/proc/}" ;;
-      supervisor:*kq7solver.sh\ start*) echo "${p#/proc/}" ;;
-      script:*kq7solver.sh*) echo "${p#/proc/}" ;;
+# under way, or the supervisor once the start has returned) or script
+# (stop, status).
+kit_procs() {
+  local h d args c role stat
+  while IFS=$'\t' read -r h d; do
+    mapfile -d '' -t args 2>/dev/null <"$h/cmdline" || continue
+    read -r stat 2>/dev/null <"$h/stat" || continue
+    stat=${stat##*) }
+    c=" ${args[*]} "
+    case $c in
+      *kq7solver.sh\ start\ *) role=supervisor ;;
+      *kq7solver.sh\ *) role=script ;;
+      *kq7solver\ *) role=solver ;;
+      *) continue ;;
     esac
-  done
+    set -- $stat
+    echo "${h#/proc/} $2 $role"$'\t'"$d"
+  done < <(find /proc/[0-9]*/cwd -maxdepth 0 -lname "$1" -printf '%h\t%l\n' 2>/dev/null)
+}
+
+# kit_snapshot [DIR]: the pids working in DIR ($kit) by role, into k_sup,
+# k_solver and k_script, without the short-lived forks of a shell (a child
+# of a process of the same role).
+kit_snapshot() {
+  local role pid
+  k_sup="" k_solver="" k_script=""
+  while read -r role pid; do
+    case $role in
+      supervisor) k_sup+="${k_sup:+ }$pid" ;;
+      solver) k_solver+="${k_solver:+ }$pid" ;;
+      script) k_script+="${k_script:+ }$pid" ;;
+    esac
+  done < <(kit_procs "${1:-$kit}" | awk '{ r[$1] = $3; p[$1] = $2 }
+    END { for (i in r) if (r[i] != r[p[i]]) print r[i], i }' | sort -k2n)
+}
+
+# kit_pids ROLE [DIR]: the pids of one role, as kit_snapshot finds them.
+kit_pids() {
+  kit_snapshot "${2:-}"
+  case $1 in
+    supervisor) echo $k_sup ;;
+    solver) echo $k_solver ;;
+    script) echo $k_sup $k_script ;;
+  esac
 }
