@@ -6,7 +6,9 @@
 # package. Inside: a dummy ./lms2012, `busybox sh kq7solver.sh start`,
 # status (robot program found), a ping, a solve of a random cube (answer 3)
 # and of a covered-sensor scan (answer 7), the dummy's priority 19 during
-# the solve and 0 after, stop, poweroff. The moves are checked on the host.
+# the solve and 0 after, stop; then a start that allows one restart, two
+# deaths of the solver, status and stop during the restart pause; poweroff.
+# The moves are checked on the host.
 # Prints what it saw; fails on any difference.
 #
 # Usage: controller_boot_test.sh KIT_DIR CACHE_DIR BOOT_SCAN
@@ -124,7 +126,25 @@ printf '4\r' >kq7cmd.rtf
 wait_answer
 say "covered $ans"
 busybox sh kq7solver.sh stop 2>&1 | sed 's/^/KQ7 stop: /'
-say "after stop $(busybox sh kq7solver.sh status 2>&1 | head -1), nice $(nice_of $vm)"
+say "after stop $(busybox sh kq7solver.sh status 2>&1 | grep -v warning | head -1), nice $(nice_of $vm)"
+# A stop during the restart pause: one restart allowed, two deaths.
+solver_pid() { busybox sh kq7solver.sh status 2>/dev/null | sed -n 's/.*solver pid \([0-9]*\) .*/\1/p'; }
+KQ7_RESTARTS=1 busybox sh kq7solver.sh start --now 2>&1 | sed 's/^/KQ7 start2: /'
+old=
+for k in 1 2; do
+  for i in $(seq 100); do sp=$(solver_pid); [ -n "$sp" ] && [ "$sp" != "$old" ] && break; usleep 100000; done
+  kill -KILL "$sp"
+  old=$sp
+done
+for i in $(seq 100); do busybox sh kq7solver.sh status 2>/dev/null | grep -q '^kq7solver: waiting' && break; usleep 100000; done
+busybox sh kq7solver.sh status 2>&1 | grep -v warning | sed 's/^/KQ7 pause status: /'
+read t0 _ </proc/uptime
+busybox sh kq7solver.sh stop >/dev/null 2>&1
+rc=$?
+read t1 _ </proc/uptime
+d=$(($(echo "$t1" | tr -d .) - $(echo "$t0" | tr -d .)))
+say "pause stop status $rc after $((d / 100)).$((d % 100 / 10)) s"
+say "after pause stop $(busybox sh kq7solver.sh status 2>&1 | grep -v warning | head -1), $(ls /proc/*/cmdline | xargs grep -l kq7solver 2>/dev/null | wc -l) processes"
 say "memory $(grep -E 'MemFree' /proc/meminfo | tr -s ' ')"
 say "done"
 poweroff -f
@@ -163,6 +183,10 @@ expect "^KQ7 nice during 19 after 0$" "priority 19 during the solve, 0 after"
 expect "^KQ7 covered 7$" "covered sensor"
 expect "^KQ7 stop: kq7solver: stopped" "stop"
 expect "^KQ7 after stop kq7solver: not running in /robot, nice 0$" "not running after stop"
+expect "^KQ7 pause status: kq7solver: waiting in /robot: " "status during the restart pause"
+expect "^KQ7 pause status: restarts: 1$" "restarts during the restart pause"
+expect "^KQ7 pause stop status 0 after [0-2]\.[0-9] s$" "stop during the restart pause within 3 s"
+expect "^KQ7 after pause stop kq7solver: not running in /robot, 0 processes$" "nothing left after the stop in the pause"
 expect "^KQ7 done$" "the guest did not finish"
 sed -n 's/^KQ7 moves //p' "$work/seen" | tr ' ' '\r' >"$work/moves"
 echo -n "moves on the host: "

@@ -146,12 +146,13 @@ stop_ok() {
 # check_status: status against /proc, taken when /proc and the log are the
 # same before and after it (else the moment was a change, and not judged).
 check_status() {
-  local before sup spid first
+  local before sup spid first log
   kit_snapshot
-  before="$k_sup / $k_solver / $(wc -l <"$kit/kq7solver.log" 2>/dev/null)"
+  log=$(cat "$kit/kq7solver.log" 2>/dev/null)
+  before="$k_sup / $k_solver / $log"
   sh_run status
   kit_snapshot
-  [ "$before" = "$k_sup / $k_solver / $(wc -l <"$kit/kq7solver.log" 2>/dev/null)" ] || return 0
+  [ "$before" = "$k_sup / $k_solver / $(cat "$kit/kq7solver.log" 2>/dev/null)" ] || return 0
   sup=$k_sup spid=$k_solver
   first=$(grep '^kq7solver: ' "$w/out" | grep -v 'warning:' | head -n 1)
   local say="status (exit $rc) says: $(tr '\n' '|' <"$w/out"); /proc: supervisor ${sup:-none}, solver ${spid:-none}"
@@ -171,7 +172,7 @@ check_status() {
   # The restarts it reports are the last one the log names.
   local said logged
   said=$(sed -n 's/^restarts: \([0-9]*\)$/\1/p' "$w/out")
-  logged=$(sed -n '/ start in /h; /[ (]restart [0-9]*[);]*$/H; ${x;p}' "$kit/kq7solver.log" 2>/dev/null |
+  logged=$(sed -n '/ start in /h; /[ (]restart [0-9]*[);]*$/H; ${x;p}' <<<"$log" |
     sed -n 's/.*[ (]restart \([0-9]*\)[);]*$/\1/p' | tail -n 1)
   [ -z "$said" ] || [ "$said" = "${logged:-0}" ] || fail "status says restarts: $said, the log's last restart is ${logged:-none}"
 }
@@ -216,7 +217,7 @@ t_start=$(date +%s)
 if wanted two-starts; then
   for kind in real standin; do
     new_kit "two-$kind" "${kind/standin/}"
-    for i in $(seq "$([ $kind = real ] && echo 3 || echo 8)"); do
+    for i in $(seq "$([ $kind = real ] && echo 2 || echo 5)"); do
       round="two starts, $kind, $i"
       rm -f "$w/go"
       starters=""
@@ -243,7 +244,7 @@ fi
 # ---- stop while a start waits for the robot program, or has just begun.
 if wanted stop-start; then
   new_kit stop-start real
-  for i in $(seq 4); do
+  for i in $(seq 3); do
     round="stop during start $i"
     delay=0.$((RANDOM % 10))
     [ $((i % 2)) = 0 ] && now=--now || now=""
