@@ -105,23 +105,30 @@ void turning_svg(std::ostringstream& o, const doctor_report& d, const std::vecto
   o << "</g>\n";
 }
 
-}  // namespace
-
-std::string report_svg(const doctor_report& d) {
-  // Layout in pixels.
-  const int cell = 44, gap = 3, face_gap = 12;
-  const int face_w = 3 * cell + 2 * gap;
-  const int net_x = 30, net_y = 130;
-  const int plot_x = net_x + 4 * face_w + 3 * face_gap + 70, plot_y = net_y + 10;
-  const int plot_w = 400, plot_h = 300;
-  const int width = plot_x + plot_w + 30;
-
+// The layout in pixels and the text lines of one picture.
+struct picture {
+  int cell = 44, gap = 3, face_gap = 12;
+  int face_w = 3 * cell + 2 * gap;
+  int net_x = 30, net_y = 130;
+  int plot_x = net_x + 4 * face_w + 3 * face_gap + 70, plot_y = net_y + 10;
+  int plot_w = 400, plot_h = 300;
+  int width = plot_x + plot_w + 30;
   std::vector<std::string> findings;
-  for (const std::string& f : d.findings)
-    for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) findings.push_back(l);
-  // How each face a reading-order finding names was read, one line each.
+  // How each face a reading-order finding names was read, one line each,
+  // and per face for its outline.
   std::vector<std::string> order_lines;
-  std::vector<std::string> read_as(6);
+  std::vector<std::string> read_as = std::vector<std::string>(6);
+  int order_y = 0, text_y = 0;
+  // The turning check below the findings: its lines, then the two small nets.
+  std::vector<std::string> turning;
+  int turn_y = 0, small = 16, height = 0;
+  std::vector<int> impossible;
+};
+
+picture layout_of(const doctor_report& d) {
+  picture p;
+  for (const std::string& f : d.findings)
+    for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) p.findings.push_back(l);
   for (std::size_t i = 0; i < d.order.size(); ++i)
     for (std::size_t j = 0; j < d.order[i].faces.size(); ++j) {
       const int f = d.order[i].faces[j];
@@ -130,37 +137,28 @@ std::string report_svg(const doctor_report& d) {
       line += "face ";
       line += std::to_string(f);
       line += ": ";
-      order_lines.push_back(line + d.order[i].read_as[j]);
-      if (!read_as[f].empty()) read_as[f] += "; or ";
-      read_as[f] += d.order[i].read_as[j];
+      p.order_lines.push_back(line + d.order[i].read_as[j]);
+      if (!p.read_as[f].empty()) p.read_as[f] += "; or ";
+      p.read_as[f] += d.order[i].read_as[j];
     }
-  const int order_y = net_y + 3 * face_w + 2 * face_gap + 50;
-  const int text_y = order_y + 10 + (order_lines.empty() ? 0 : 24 + 18 * static_cast<int>(order_lines.size()));
-  // The turning check below the findings: its lines, then the two small nets.
-  std::vector<std::string> turning;
+  p.order_y = p.net_y + 3 * p.face_w + 2 * p.face_gap + 50;
+  p.text_y = p.order_y + 10 + (p.order_lines.empty() ? 0 : 24 + 18 * static_cast<int>(p.order_lines.size()));
   for (const std::string& n : d.turning_notes)
-    for (const std::string& l : wrap(n, 150)) turning.push_back(l);
+    for (const std::string& l : wrap(n, 150)) p.turning.push_back(l);
   for (const std::string& f : d.turning)
-    for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) turning.push_back(l);
-  const int turn_y = text_y + 26 + 18 * static_cast<int>(findings.size()) + 30;
-  const int small = 16;  // cell of the small nets
-  const int turn_h = d.turning_after > 0 ? 26 + 18 * static_cast<int>(turning.size()) +
-                                               (d.show_should_have_made ? 9 * small + 70 : 0)
+    for (const std::string& l : wrap("\xe2\x80\xa2 " + f, 150)) p.turning.push_back(l);
+  p.turn_y = p.text_y + 26 + 18 * static_cast<int>(p.findings.size()) + 30;
+  const int turn_h = d.turning_after > 0 ? 26 + 18 * static_cast<int>(p.turning.size()) +
+                                               (d.show_should_have_made ? 9 * p.small + 70 : 0)
                                          : 0;
-  const int height = turn_y - 10 + turn_h + 20;
+  p.height = p.turn_y - 10 + turn_h + 20;
+  for (const doctor_piece& piece : d.pieces)
+    for (int x : piece.facelets) p.impossible.push_back(x);
+  return p;
+}
 
-  std::vector<int> impossible;
-  for (const doctor_piece& p : d.pieces)
-    for (int x : p.facelets) impossible.push_back(x);
-
-  std::ostringstream o;
-  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
-    << "\" viewBox=\"0 0 " << width << ' ' << height << "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n"
-    << "<title>Scan doctor: " << esc(d.scan.source) << "</title>\n"
-    << "<rect width=\"100%\" height=\"100%\" fill=\"#fbfaf7\"/>\n";
-
-  // Header: source and outcome.
+// Header: source and outcome.
+void header_svg(std::ostringstream& o, const doctor_report& d) {
   const char* badge = d.outcome == 3 ? "#2e7d32" : d.outcome == 5 ? "#e08a00" : "#c62828";
   const char* meaning = d.outcome == 3   ? "the solver returns moves that solve the cube"
                         : d.outcome == 5 ? "moves that cannot solve it: the arrangement is unsolvable"
@@ -175,28 +173,87 @@ std::string report_svg(const doctor_report& d) {
   if (!d.refusal.empty()) o << " (" << esc(d.refusal) << ")";
   o << "</text>\n";
 
-  // Brightness gauge: the largest reading on 0..1000 against the safe window.
-  {
-    const int gx = plot_x, gy = 62, gw = plot_w, gh = 12;
-    auto gxp = [&](int v) { return gx + std::min(v, 1000) * gw / 1000; };
-    const bool inside = d.largest >= safe_largest_low && d.largest <= safe_largest_high;
-    o << "<g id=\"brightness\" font-size=\"11\" fill=\"#555\">"
-      << "<text x=\"" << gx << "\" y=\"" << gy - 14 << "\">largest reading " << d.largest
-      << (inside ? " (inside the safe window)" : " (outside the safe window)") << "</text>"
-      << "<rect x=\"" << gx << "\" y=\"" << gy << "\" width=\"" << gw << "\" height=\"" << gh
-      << "\" rx=\"3\" fill=\"#e6e3dc\"/>"
-      << "<rect x=\"" << gxp(safe_largest_low) << "\" y=\"" << gy << "\" width=\""
-      << gxp(safe_largest_high) - gxp(safe_largest_low) << "\" height=\"" << gh << "\" fill=\"#9ccc9c\"/>";
-    for (int v = 0; v <= 1000; v += 250)
-      o << "<text x=\"" << gxp(v) << "\" y=\"" << gy + gh + 12 << "\" font-size=\"9\" text-anchor=\"middle\">"
-        << (v == 1000 ? "1000+" : std::to_string(v)) << "</text>";
-    o << "<path d=\"M" << gxp(d.largest) << ' ' << gy - 2 << " l-5 -7 h10 Z\" fill=\""
-      << (inside ? "#2e7d32" : "#c62828") << "\"/>"
-      << "<rect x=\"" << gxp(d.largest) - 1 << "\" y=\"" << gy << "\" width=\"2\" height=\"" << gh
-      << "\" fill=\"" << (inside ? "#2e7d32" : "#c62828") << "\"/></g>\n";
-  }
+}
 
-  // The net.
+// Brightness gauge: the largest reading on 0..1000 against the safe window.
+void brightness_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
+  const int gx = p.plot_x, gy = 62, gw = p.plot_w, gh = 12;
+  auto gxp = [&](int v) { return gx + std::min(v, 1000) * gw / 1000; };
+  const bool inside = d.largest >= safe_largest_low && d.largest <= safe_largest_high;
+  o << "<g id=\"brightness\" font-size=\"11\" fill=\"#555\">"
+    << "<text x=\"" << gx << "\" y=\"" << gy - 14 << "\">largest reading " << d.largest
+    << (inside ? " (inside the safe window)" : " (outside the safe window)") << "</text>"
+    << "<rect x=\"" << gx << "\" y=\"" << gy << "\" width=\"" << gw << "\" height=\"" << gh
+    << "\" rx=\"3\" fill=\"#e6e3dc\"/>"
+    << "<rect x=\"" << gxp(safe_largest_low) << "\" y=\"" << gy << "\" width=\""
+    << gxp(safe_largest_high) - gxp(safe_largest_low) << "\" height=\"" << gh << "\" fill=\"#9ccc9c\"/>";
+  for (int v = 0; v <= 1000; v += 250)
+    o << "<text x=\"" << gxp(v) << "\" y=\"" << gy + gh + 12 << "\" font-size=\"9\" text-anchor=\"middle\">"
+      << (v == 1000 ? "1000+" : std::to_string(v)) << "</text>";
+  o << "<path d=\"M" << gxp(d.largest) << ' ' << gy - 2 << " l-5 -7 h10 Z\" fill=\""
+    << (inside ? "#2e7d32" : "#c62828") << "\"/>"
+    << "<rect x=\"" << gxp(d.largest) - 1 << "\" y=\"" << gy << "\" width=\"2\" height=\"" << gh
+    << "\" fill=\"" << (inside ? "#2e7d32" : "#c62828") << "\"/></g>\n";
+}
+
+// One facelet of the net at (cx, cy): its colour as classified, its
+// reading, and the marks of an impossible piece, a close call, a suspect.
+void facelet_svg(std::ostringstream& o, const doctor_report& d, const picture& p, int x, int cx, int cy) {
+  const int cell = p.cell;
+  const int c = d.colour[x];
+  const bool bad = contains(p.impossible, x);
+  if (3 * x + 3 > d.scan.n_read) {
+    // Not (fully) in the data file: the solver took 0 for what was missing.
+    o << "<g><title>" << esc(facelet_name(x)) << ": not in the data file (the solver took 0)</title>"
+      << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
+      << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"#8d8a84\"/><text x=\"" << cx + cell / 2
+      << "\" y=\"" << cy + cell / 2 - 2 << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"#f0eee9\">not"
+      << "<tspan x=\"" << cx + cell / 2 << "\" dy=\"12\">read</tspan></text></g>\n";
+    return;
+  }
+  o << "<g>";
+  if (bad)
+    o << "<rect x=\"" << cx - 2 << "\" y=\"" << cy - 2 << "\" width=\"" << cell + 4 << "\" height=\"" << cell + 4
+      << "\" rx=\"6\" fill=\"#ff1744\"/>";
+  o << "<title>" << esc(facelet_name(x)) << ": read " << colour_names[c] << "; reading " << d.scan.r[x] << ", "
+    << d.scan.g[x] << ", " << d.scan.b[x] << "; hue " << d.hue[x] << ", saturation " << d.sat[x]
+    << ", lightness " << d.light[x] << "</title>";
+  o << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
+    << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"" << fill_of[c] << "\"";
+  if (bad) o << " stroke=\"#ffffff\" stroke-width=\"2\" stroke-dasharray=\"4 3\"";
+  o << "/>";
+  const int readings[3] = {d.scan.r[x], d.scan.g[x], d.scan.b[x]};
+  for (int ch = 0; ch < 3; ++ch)
+    o << "<text x=\"" << cx + cell / 2 << "\" y=\"" << cy + 14 + 12 * ch
+      << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << ink_of[c] << "\">" << readings[ch] << "</text>";
+  if (contains(d.fragile, x))
+    o << "<circle cx=\"" << cx + cell / 2 << "\" cy=\"" << cy + cell / 2 << "\" r=\"" << cell / 2 + 1
+      << "\" fill=\"none\" stroke=\"#8e24aa\" stroke-width=\"2.5\"/>";
+  if (contains(d.suspects, x))
+    o << "<circle cx=\"" << cx + cell - 3 << "\" cy=\"" << cy + 3 << "\" r=\"8\" fill=\"#ff1744\" "
+      << "stroke=\"#fff\" stroke-width=\"1.5\"/><text x=\"" << cx + cell - 3 << "\" y=\"" << cy + 7
+      << "\" font-size=\"11\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#fff\">?</text>";
+  o << "</g>\n";
+}
+
+// The legend under the net.
+void net_legend_svg(std::ostringstream& o, const picture& p) {
+  const int ly = p.net_y + 3 * p.face_w + 2 * p.face_gap + 22;
+  const int lx = p.net_x + 2 * (p.face_w + p.face_gap);
+  o << "<g font-size=\"11\" fill=\"#444\">"
+    << "<rect x=\"" << lx << "\" y=\"" << ly - 11 << "\" width=\"14\" height=\"14\" rx=\"3\" fill=\"#ff1744\"/>"
+    << "<text x=\"" << lx + 20 << "\" y=\"" << ly << "\">impossible piece</text>"
+    << "<circle cx=\"" << lx + 130 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"#ff1744\"/>"
+    << "<text x=\"" << lx + 130 << "\" y=\"" << ly << "\" font-size=\"10\" font-weight=\"bold\" "
+    << "text-anchor=\"middle\" fill=\"#fff\">?</text>"
+    << "<text x=\"" << lx + 142 << "\" y=\"" << ly << "\">most likely misread</text>"
+    << "<circle cx=\"" << lx + 270 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"none\" stroke=\"#8e24aa\" "
+    << "stroke-width=\"2\"/><text x=\"" << lx + 282 << "\" y=\"" << ly << "\">close call</text></g>\n";
+}
+
+// The net in the classified colours.
+void net_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
+  const int net_x = p.net_x, net_y = p.net_y, face_w = p.face_w, face_gap = p.face_gap;
   o << "<g id=\"net\">\n"
     << "<text x=\"" << net_x << "\" y=\"" << net_y - 20
     << "\" font-size=\"13\" fill=\"#444\">"
@@ -207,76 +264,34 @@ std::string report_svg(const doctor_report& d) {
     const int fy = net_y + face_row[f] * (face_w + face_gap);
     o << "<rect x=\"" << fx - 4 << "\" y=\"" << fy - 4 << "\" width=\"" << face_w + 8 << "\" height=\"" << face_w + 8
       << "\" rx=\"7\" fill=\"#2b2b2b\"/>\n";
-    if (!read_as[f].empty())
+    if (!p.read_as[f].empty())
       o << "<rect class=\"order-mark\" data-face=\"" << f << "\" x=\"" << fx - 8 << "\" y=\"" << fy - 8
         << "\" width=\"" << face_w + 16 << "\" height=\"" << face_w + 16
         << "\" rx=\"9\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"4\" stroke-dasharray=\"10 5\"><title>face "
-        << f << ": " << esc(read_as[f]) << "</title></rect>\n";
+        << f << ": " << esc(p.read_as[f]) << "</title></rect>\n";
     o << "<circle cx=\"" << fx - 4 << "\" cy=\"" << fy - 4 << "\" r=\"9\" fill=\"#666\" stroke=\"#fbfaf7\" "
       << "stroke-width=\"1.5\"/><text x=\"" << fx - 4 << "\" y=\"" << fy
       << "\" font-size=\"11\" font-weight=\"bold\" fill=\"#fff\" text-anchor=\"middle\">" << f << "</text>\n";
-    for (int k = 0; k < 9; ++k) {
-      const int x = 9 * f + k;
-      const int cx = fx + cell_col[k] * (cell + gap);
-      const int cy = fy + cell_row[k] * (cell + gap);
-      const int c = d.colour[x];
-      const bool bad = contains(impossible, x);
-      if (3 * x + 3 > d.scan.n_read) {
-        // Not (fully) in the data file: the solver took 0 for what was missing.
-        o << "<g><title>" << esc(facelet_name(x)) << ": not in the data file (the solver took 0)</title>"
-          << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
-          << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"#8d8a84\"/><text x=\"" << cx + cell / 2
-          << "\" y=\"" << cy + cell / 2 - 2 << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"#f0eee9\">not"
-          << "<tspan x=\"" << cx + cell / 2 << "\" dy=\"12\">read</tspan></text></g>\n";
-        continue;
-      }
-      o << "<g>";
-      if (bad)
-        o << "<rect x=\"" << cx - 2 << "\" y=\"" << cy - 2 << "\" width=\"" << cell + 4 << "\" height=\"" << cell + 4
-          << "\" rx=\"6\" fill=\"#ff1744\"/>";
-      o << "<title>" << esc(facelet_name(x)) << ": read " << colour_names[c] << "; reading " << d.scan.r[x] << ", "
-        << d.scan.g[x] << ", " << d.scan.b[x] << "; hue " << d.hue[x] << ", saturation " << d.sat[x]
-        << ", lightness " << d.light[x] << "</title>";
-      o << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
-        << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"" << fill_of[c] << "\"";
-      if (bad) o << " stroke=\"#ffffff\" stroke-width=\"2\" stroke-dasharray=\"4 3\"";
-      o << "/>";
-      const int readings[3] = {d.scan.r[x], d.scan.g[x], d.scan.b[x]};
-      for (int ch = 0; ch < 3; ++ch)
-        o << "<text x=\"" << cx + cell / 2 << "\" y=\"" << cy + 14 + 12 * ch
-          << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << ink_of[c] << "\">" << readings[ch] << "</text>";
-      if (contains(d.fragile, x))
-        o << "<circle cx=\"" << cx + cell / 2 << "\" cy=\"" << cy + cell / 2 << "\" r=\"" << cell / 2 + 1
-          << "\" fill=\"none\" stroke=\"#8e24aa\" stroke-width=\"2.5\"/>";
-      if (contains(d.suspects, x))
-        o << "<circle cx=\"" << cx + cell - 3 << "\" cy=\"" << cy + 3 << "\" r=\"8\" fill=\"#ff1744\" "
-          << "stroke=\"#fff\" stroke-width=\"1.5\"/><text x=\"" << cx + cell - 3 << "\" y=\"" << cy + 7
-          << "\" font-size=\"11\" font-weight=\"bold\" text-anchor=\"middle\" fill=\"#fff\">?</text>";
-      o << "</g>\n";
-    }
+    for (int k = 0; k < 9; ++k)
+      facelet_svg(o, d, p, 9 * f + k, fx + cell_col[k] * (p.cell + p.gap), fy + cell_row[k] * (p.cell + p.gap));
   }
-  // What the marks mean.
-  {
-    const int ly = net_y + 3 * face_w + 2 * face_gap + 22;
-    const int lx = net_x + 2 * (face_w + face_gap);
-    o << "<g font-size=\"11\" fill=\"#444\">"
-      << "<rect x=\"" << lx << "\" y=\"" << ly - 11 << "\" width=\"14\" height=\"14\" rx=\"3\" fill=\"#ff1744\"/>"
-      << "<text x=\"" << lx + 20 << "\" y=\"" << ly << "\">impossible piece</text>"
-      << "<circle cx=\"" << lx + 130 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"#ff1744\"/>"
-      << "<text x=\"" << lx + 130 << "\" y=\"" << ly << "\" font-size=\"10\" font-weight=\"bold\" "
-      << "text-anchor=\"middle\" fill=\"#fff\">?</text>"
-      << "<text x=\"" << lx + 142 << "\" y=\"" << ly << "\">most likely misread</text>"
-      << "<circle cx=\"" << lx + 270 << "\" cy=\"" << ly - 4 << "\" r=\"7\" fill=\"none\" stroke=\"#8e24aa\" "
-      << "stroke-width=\"2\"/><text x=\"" << lx + 282 << "\" y=\"" << ly << "\">close call</text></g>\n";
-  }
+  net_legend_svg(o, p);
   o << "</g>\n";
+}
 
-  // The hue/saturation plot.
-  int sat_max = 600;
-  for (int x = 0; x < 54; ++x) sat_max = std::max(sat_max, d.sat[x]);
-  sat_max = (sat_max + 99) / 100 * 100;
-  auto px = [&](double hue) { return plot_x + hue * plot_w / 300.0; };
-  auto py = [&](double sat) { return plot_y + plot_h - sat * plot_h / sat_max; };
+// The hue/saturation plot's scale.
+struct plot_scale {
+  const picture& p;
+  int sat_max;
+  double px(double hue) const { return p.plot_x + hue * p.plot_w / 300.0; }
+  double py(double sat) const { return p.plot_y + p.plot_h - sat * p.plot_h / sat_max; }
+};
+
+void plot_axes_svg(std::ostringstream& o, const picture& p, const plot_scale& sc) {
+  const int plot_x = p.plot_x, plot_y = p.plot_y, plot_w = p.plot_w, plot_h = p.plot_h, net_y = p.net_y;
+  auto px = [&](double h) { return sc.px(h); };
+  auto py = [&](double s) { return sc.py(s); };
+  const int sat_max = sc.sat_max;
   o << "<g id=\"plot\">\n"
     << "<text x=\"" << plot_x << "\" y=\"" << net_y - 20
     << "\" font-size=\"13\" fill=\"#444\">Hue and saturation of the 54 facelets, as ranked</text>\n"
@@ -296,9 +311,15 @@ std::string report_svg(const doctor_report& d) {
     << "text-anchor=\"middle\" transform=\"rotate(-90 " << plot_x - 40 << ' ' << plot_y + plot_h / 2
     << ")\">saturation</text>\n";
 
-  // Group boundaries: hue cuts as vertical lines, the white cut as a
-  // horizontal one, halfway between the two facelets that decided them; a
-  // red/orange cut by another key joins its two facelets.
+}
+
+// Group boundaries: hue cuts as vertical lines, the white cut as a
+// horizontal one, halfway between the two facelets that decided them; a
+// red/orange cut by another key joins its two facelets.
+void plot_splits_svg(std::ostringstream& o, const doctor_report& d, const picture& p, const plot_scale& sc) {
+  const int plot_x = p.plot_x, plot_y = p.plot_y, plot_w = p.plot_w, plot_h = p.plot_h;
+  auto px = [&](double h) { return sc.px(h); };
+  auto py = [&](double s) { return sc.py(s); };
   for (const doctor_split& sp : d.splits) {
     if (!d.refusal.empty()) break;  // a refused scan was never acted on
     const bool fragile = contains(d.fragile, sp.a) && contains(d.fragile, sp.b);
@@ -322,6 +343,13 @@ std::string report_svg(const doctor_report& d) {
         << "\" stroke-width=\"1.2\"" << dash << ">" << tip << "</line>\n";
     }
   }
+}
+
+// The 54 facelets as dots: a square for a centre, a circle for a corner, a
+// diamond for an edge.
+void plot_dots_svg(std::ostringstream& o, const doctor_report& d, const plot_scale& sc) {
+  auto px = [&](double h) { return sc.px(h); };
+  auto py = [&](double s) { return sc.py(s); };
   for (int x = 0; x < 54; ++x) {
     if (3 * x + 3 > d.scan.n_read) continue;  // not read: nothing to plot
     const double cx = px(d.hue[x]), cy = py(d.sat[x]);
@@ -343,8 +371,11 @@ std::string report_svg(const doctor_report& d) {
         << "stroke-width=\"2\"/>";
     o << "</g>\n";
   }
-  // Legend.
-  const int ly = plot_y + plot_h + 52;
+}
+
+void plot_legend_svg(std::ostringstream& o, const picture& p) {
+  const int plot_x = p.plot_x;
+  const int ly = p.plot_y + p.plot_h + 52;
   o << "<g font-size=\"11\" fill=\"#444\">"
     << "<rect x=\"" << plot_x << "\" y=\"" << ly - 9 << "\" width=\"10\" height=\"10\" fill=\"#ccc\" stroke=\"#333\"/>"
     << "<text x=\"" << plot_x + 15 << "\" y=\"" << ly << "\">centre</text>"
@@ -358,7 +389,24 @@ std::string report_svg(const doctor_report& d) {
     << "dotted centres)</text></g>\n";
   o << "</g>\n";
 
-  // The robot program's reading order, face by face.
+}
+
+// The hue/saturation plot.
+void plot_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
+  int sat_max = 600;
+  for (int x = 0; x < 54; ++x) sat_max = std::max(sat_max, d.sat[x]);
+  const plot_scale sc{p, (sat_max + 99) / 100 * 100};
+  plot_axes_svg(o, p, sc);
+  plot_splits_svg(o, d, p, sc);
+  plot_dots_svg(o, d, sc);
+  plot_legend_svg(o, p);
+}
+
+// The robot program's reading order, face by face, and the findings.
+void order_and_findings_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
+  const int order_y = p.order_y, text_y = p.text_y;
+  const std::vector<std::string>& order_lines = p.order_lines;
+  const std::vector<std::string>& findings = p.findings;
   if (!order_lines.empty()) {
     o << "<g id=\"reading-order\"><text x=\"30\" y=\"" << order_y << "\" font-size=\"15\" font-weight=\"bold\" "
       << "fill=\"#1565c0\">How the robot program read the faces"
@@ -377,7 +425,24 @@ std::string report_svg(const doctor_report& d) {
     o << "<text x=\"" << (findings[i].rfind("  ", 0) == 0 ? 46 : 34) << "\" y=\"" << text_y + 24 + 18 * static_cast<int>(i) << "\" font-size=\"13\" fill=\"#333\">"
       << esc(findings[i]) << "</text>\n";
   o << "</g>\n";
-  if (d.turning_after > 0) turning_svg(o, d, turning, turn_y, small);
+}
+
+}  // namespace
+
+std::string report_svg(const doctor_report& d) {
+  const picture p = layout_of(d);
+  std::ostringstream o;
+  o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << p.width << "\" height=\"" << p.height
+    << "\" viewBox=\"0 0 " << p.width << ' ' << p.height << "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n"
+    << "<title>Scan doctor: " << esc(d.scan.source) << "</title>\n"
+    << "<rect width=\"100%\" height=\"100%\" fill=\"#fbfaf7\"/>\n";
+  header_svg(o, d);
+  brightness_svg(o, d, p);
+  net_svg(o, d, p);
+  plot_svg(o, d, p);
+  order_and_findings_svg(o, d, p);
+  if (d.turning_after > 0) turning_svg(o, d, p.turning, p.turn_y, p.small);
   o << "</svg>\n";
   return o.str();
 }
