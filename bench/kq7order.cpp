@@ -42,7 +42,7 @@ struct tally {
 
 // The made order among the findings, up to a turn of the whole cube.
 bool names(const doctor_report& d, const reading_order& made) {
-  for (int t = 0; t < 24; ++t) {
+  for (int t = 0; t < whole_cube_turns; ++t) {
     reading_order turned;
     for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, made[j]);
     for (const order_finding& o : d.order)

@@ -15,6 +15,7 @@
 #include "host/host_link.h"
 #include "link/robot_link.h"
 #include "sim/robot_sim.h"
+#include "doctor/doctor_replay.h"
 #include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
 #include "sim/scan_mistake.h"
@@ -125,7 +126,7 @@ TEST(DoctorOrder, LearnsRandomConventions) {
       const doctor_report d = diagnose_made(40 + k, text);
       ASSERT_FALSE(d.order.empty()) << report_text(d, false);
       bool named = false;
-      for (int t = 0; t < 24; ++t) {
+      for (int t = 0; t < whole_cube_turns; ++t) {
         reading_order turned;
         for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, made[j]);
         for (const order_finding& o : d.order) named = named || o.from == turned;
@@ -211,19 +212,66 @@ TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
   }
 }
 
+// The search run on these readings with the colours of the solver's first
+// attempt: true when it finds the order as stored (up to a turn or mirror
+// image of the whole cube), the simplest of all, so that searched anyway
+// the doctor would blame no other order.
+bool stored_order_found(const std::vector<int>& v) {
+  int r[54], g[54], b[54];
+  for (int j = 0; j < 54; ++j) r[j] = v[3 * j], g[j] = v[3 * j + 1], b[j] = v[3 * j + 2];
+  int colours[24][54];
+  pooled_colours(r, g, b, colours);
+  const order_search s = search_reading_orders(colours[0], order_search_cap);
+  bool stored = false;
+  for (const reading_order& from : s.fits)
+    for (int t = 0; t < whole_cube_turns && !stored; ++t) {
+      bool same = true;
+      for (int j = 0; j < 54 && same; ++j) same = from[j] == turned_facelet(t, j);
+      stored = same;
+    }
+  return !s.cut && stored;
+}
+
 TEST(DoctorOrder, CleanScansAndWrongCubesDrawNoProgramFinding) {
+  // The doctor does not search an accepted scan, nor one whose readings
+  // make real pieces where they stand; the search itself, run on them
+  // anyway, finds the order as stored, which has no parts at all.
   for (uint64_t seed = 1; seed <= 200; ++seed) {
     const doctor_report d = diagnose_made(seed, "");
     EXPECT_EQ(d.outcome, 3) << seed;
     EXPECT_TRUE(d.order.empty()) << seed;
   }
-  // Each of these tries every mistake, two faces at a time too: a few seeds.
+  for (uint64_t seed = 1; seed <= 12; ++seed) EXPECT_TRUE(stored_order_found(made_scan(seed, ""))) << seed;
   for (sim_fault f : {sim_fault::twist, sim_fault::flip, sim_fault::misread})
     for (uint64_t seed = 1; seed <= 8; ++seed) {
       const doctor_report d = diagnose_made(seed, "", f);
       EXPECT_NE(d.outcome, 3);
       EXPECT_TRUE(d.order.empty()) << fault_name(f) << " seed " << seed << "\n" << report_text(d, false);
+      if (f != sim_fault::misread && seed <= 4) {
+        EXPECT_TRUE(stored_order_found(made_scan(seed, "", f))) << fault_name(f) << " seed " << seed;
+      }
     }
+}
+
+}  // namespace
+namespace {
+
+TEST(DoctorOrder, EveryTurnAndMirrorImageOfTheCubeIsAccepted) {
+  // The solver names faces by their centres: the readings of a good scan
+  // put back in any turn or mirror image of the whole cube are accepted.
+  const std::vector<int> v = made_scan(1, "");
+  int r[54], g[54], b[54];
+  for (int j = 0; j < 54; ++j) r[j] = v[3 * j], g[j] = v[3 * j + 1], b[j] = v[3 * j + 2];
+  for (int t = 0; t < whole_cube_turns; ++t) {
+    reading_order from;
+    for (int j = 0; j < 54; ++j) from[j] = turned_facelet(t, j);
+    int rr[54], gg[54], bb[54], attempt = 0;
+    undo_order(from, r, rr);
+    undo_order(from, g, gg);
+    undo_order(from, b, bb);
+    EXPECT_EQ(response_of_readings(rr, gg, bb, attempt), 3) << t;
+    EXPECT_EQ(t == 0, from == order_of({})) << t;
+  }
 }
 
 }  // namespace

@@ -33,10 +33,11 @@ bool simpler(const fit& a, const fit& b) {
   return std::tie(a.parts.cost, am, a.faces, a.from) < std::tie(b.parts.cost, bm, b.faces, b.from);
 }
 
-// The simplest forms of one fit among its 24 turns of the whole cube.
+// The simplest forms of one fit among its turns and mirror images of the
+// whole cube.
 std::vector<fit> simplest_turns(const reading_order& from) {
   std::vector<fit> out;
-  for (int t = 0; t < 24; ++t) {
+  for (int t = 0; t < whole_cube_turns; ++t) {
     fit f;
     for (int j = 0; j < 54; ++j) f.from[j] = turned_facelet(t, from[j]);
     f.parts = parts_of(f.from);
@@ -100,7 +101,8 @@ int find_order_mistakes(doctor_report& d) {
     d.order_search_cut = d.order_search_cut || s.cut;
     std::vector<fit> fits;
     for (const reading_order& from : s.fits)
-      for (const fit& f : simplest_turns(from)) fits.push_back(f);
+      for (const fit& f : simplest_turns(from))
+        if (std::none_of(fits.begin(), fits.end(), [&](const fit& g) { return g.from == f.from; })) fits.push_back(f);
     std::sort(fits.begin(), fits.end(), simpler);
     // The solver's own classification on the readings put back, simplest
     // first; the simplest that it accepts are the findings.

@@ -199,6 +199,16 @@ int turned_facelet(int turn, int x) {
     std::rotate(t.begin(), t.begin() + 2, t.begin() + 3);
     return t;
   }();
+  if (turn >= 24) {
+    // The mirror image in the plane between faces 4 and 5: every ring runs
+    // the other way, so a corner named by a neighbour is named by the next.
+    constexpr int across[6] = {0, 1, 2, 3, 5, 4};
+    const int f = x / 9, p = x % 9, to = across[f];
+    if (p == 8) x = 9 * to + 8;
+    else if (p % 2) x = 9 * to + cm.edge(to, across[cm.dir(f, p / 2)]);
+    else x = 9 * to + cm.corner(to, across[cm.dir(f, (p / 2) % 4)]);
+    turn -= 24;
+  }
   const std::array<int, 6>& fwd = turns[turn];
   const int f = x / 9, p = x % 9, to = fwd[f];
   if (p == 8) return 9 * to + 8;

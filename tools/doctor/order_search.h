@@ -16,7 +16,7 @@
 
 struct order_search {
   // Each fit gives a cube with the pieces of a real cube; one per whole-cube
-  // turn (stored face 0 is put on face 0).
+  // turn (stored face 0 is put on face 0), a mirror image counted apart.
   std::vector<reading_order> fits;
   long nodes = 0;    // face placements tried
   bool cut = false;  // stopped at the cap of placements
@@ -27,7 +27,10 @@ struct order_search {
 order_search search_reading_orders(const int* colour, long node_cap);
 
 // The facelet where facelet x lies once the whole cube is turned by one of
-// its 24 turns (0..23; 0 leaves it).
+// its 24 turns (0..23; 0 leaves it), or mirrored and turned (24..47): the
+// solver tells none of these from the cube itself, since the centres name
+// the faces.
+inline constexpr int whole_cube_turns = 48;
 int turned_facelet(int turn, int x);
 
 // A reading convention taken apart: the face whose readings are stored in
