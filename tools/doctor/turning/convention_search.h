@@ -32,10 +32,9 @@ struct convention_search {
   int answers_searched = 0;  // candidate answers searched before the cap
 };
 
-// The endings one request may try (about 1 s of processor time on the
-// development machine): answers beyond it are not searched. One answer
-// takes at most 720 * (64 * 27 + 6 * 26) endings, fewer once the turn maps
-// the answer cannot tell apart are tried once.
+// The endings one request may try: answers beyond it are not searched. One
+// answer of 20 to 24 moves takes about 600,000 endings (its turn maps that
+// the answer cannot tell apart are tried once), so about ten are searched.
 inline constexpr long convention_ending_cap = 6'000'000;
 
 // before: the cube the answer was for; target: the check cube in the same
