@@ -16,17 +16,20 @@ const std::vector<step_group>& workload() {
   return w;
 }
 
-void step_bench(benchmark::State& state, bool plain, bool with_clock) {
+void step_bench(benchmark::State& state, step_form form, bool with_clock) {
   const auto& w = workload();
-  for (auto _ : state) benchmark::DoNotOptimize(run_steps(w, plain, with_clock));
+  for (auto _ : state) benchmark::DoNotOptimize(run_steps(w, form, with_clock));
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w.size()) * 24);
 }
 
-// One orientation step: work cube refill plus the stage solve.
-void BM_Step(benchmark::State& state) { step_bench(state, false, false); }
-void BM_StepPlain(benchmark::State& state) { step_bench(state, true, false); }
-// The same with the clock reading the search makes after every orientation.
-void BM_StepWithClock(benchmark::State& state) { step_bench(state, false, true); }
+// One orientation step: work cube refill plus the stage solve, in the
+// search's piece form, the sticker form and the plain form.
+void BM_Step(benchmark::State& state) { step_bench(state, step_form::pieces, false); }
+void BM_StepStickers(benchmark::State& state) { step_bench(state, step_form::stickers, false); }
+void BM_StepPlain(benchmark::State& state) { step_bench(state, step_form::plain, false); }
+// The same with a clock reading after every orientation (as the search made
+// before it read the clock only when the deadline could have come).
+void BM_StepWithClock(benchmark::State& state) { step_bench(state, step_form::pieces, true); }
 
 void BM_Clock(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(clock());
@@ -43,6 +46,7 @@ void BM_ValidPositions(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Step)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepStickers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepWithClock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clock);

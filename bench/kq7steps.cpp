@@ -1,5 +1,6 @@
-// Runs the benchmark's orientation steps a fixed number of times, for
-// instruction counts under valgrind --tool=callgrind
+// Runs the benchmark's orientation steps (the search's piece form; the
+// sticker form with --stickers, the plain one with --plain) a fixed number of
+// times, for instruction counts under valgrind --tool=callgrind
 // --toggle-collect='run_steps*' (only the steps are counted, not the set-up)
 // or the emulator (scripts/arm_steps.sh), and prints the processor time per
 // step of the runs (on the controller: its time per orientation step, with
@@ -13,12 +14,14 @@
 int main(int argc, char** argv) {
   CLI::App app{"Orientation steps of the search, for instruction counts"};
   bool plain = false;
+  bool stickers = false;
   bool with_clock = false;
   int reps = 1;
   int cubes = 20;
   int groups = 20;
   int skip = 262;
   app.add_flag("--plain", plain, "use the plain stage solve of the tests");
+  app.add_flag("--stickers", stickers, "use the sticker form of the stage solve (cube::solve)");
   app.add_flag("--clock", with_clock, "read the clock after every step, as the search does");
   app.add_option("--reps", reps, "runs over the workload")->check(CLI::PositiveNumber);
   app.add_option("--cubes", cubes, "random cubes in the workload")->check(CLI::PositiveNumber);
@@ -30,7 +33,8 @@ int main(int argc, char** argv) {
   const auto w = record_steps(cubes, skip, groups, 1);
   long total = 0;
   const clock_t t0 = clock();
-  for (int i = 0; i < reps; ++i) total += run_steps(w, plain, with_clock);
+  const step_form form = plain ? step_form::plain : stickers ? step_form::stickers : step_form::pieces;
+  for (int i = 0; i < reps; ++i) total += run_steps(w, form, with_clock);
   const double us = 1e6 * static_cast<double>(clock() - t0) / CLOCKS_PER_SEC;
   const long steps = static_cast<long>(reps) * 24 * static_cast<long>(w.size());
   std::printf("%ld orientation steps (%d runs of %zu), checksum %ld\n", steps, reps, w.size() * 24, total);

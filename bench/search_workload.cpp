@@ -4,6 +4,7 @@
 #include <random>
 
 #include "cube/cube_map.h"
+#include "cube/cube_pieces.h"
 #include "cube/search_hooks.h"
 #include "sim/random_cube.h"
 #include "solver/mtab.h"
@@ -75,17 +76,25 @@ std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t s
   return w;
 }
 
-long run_steps(const std::vector<step_group>& w, bool plain, bool with_clock) {
+long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock) {
   long total = 0;
   cube work;
   for (const step_group& g : w) {
+    cube_pieces p;
+    if (form == step_form::pieces && !pieces_of(g.path, p)) return -1;
     int o = 0;
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k, ++o) {
-        remap& r = cm.get_remap(f0, cm.dir(f0, k));
-        work.take_stickers(g.path);
+        const int f1 = cm.dir(f0, k);
         work.copy_moves(g.path);
-        const bool ok = plain ? stage_solve_ref(work, r, g.limit[o], 0) : work.solve(r, g.limit[o], 0);
+        bool ok;
+        if (form == step_form::pieces) {
+          ok = solve_pieces(work, p, f0, f1, g.limit[o]);
+        } else {
+          remap& r = cm.get_remap(f0, f1);
+          work.take_stickers(g.path);
+          ok = form == step_form::plain ? stage_solve_ref(work, r, g.limit[o], 0) : work.solve(r, g.limit[o], 0);
+        }
         if (ok) total += work.mv_n;
         if (with_clock) total += clock() & 1;
       }

@@ -21,8 +21,15 @@ void bind_tables();
 // sequences before it), where the limits are those of a long search.
 std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t seed);
 
+// The form of the stage solve a step runs: the search's (the path's pieces,
+// made once per group as the search makes them once per pre-move sequence),
+// the sticker form of cube::solve(remap&, int, int), or the plain form of
+// the tests.
+enum class step_form { pieces, stickers, plain };
+
 // One orientation step per (group, orientation) with the search's limit:
-// refill the work cube from the path cube, then the stage solve (the plain
-// form when `plain`), reading the clock after it when `with_clock`.
-// Returns the total length of the successful results (keeps the work alive).
-long run_steps(const std::vector<step_group>& w, bool plain, bool with_clock);
+// refill the work cube from the path cube (its list; its stickers too for
+// the sticker forms), then the stage solve, reading the clock after it when
+// `with_clock`. Returns the total length of the successful results (keeps
+// the work alive).
+long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock);

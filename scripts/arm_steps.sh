@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ARM instructions per orientation step of the search, counted exactly under
 # the emulator (qemu-arm -cpu arm926) by the plugin bench/qemu/qemu_count.c,
-# for the kept stage solve and the plain one of the tests. kq7steps runs its
+# for the search's stage solve (kept: the piece form), the sticker form of
+# cube::solve and the plain one of the tests. kq7steps runs its
 # workload once and twice; the difference of the two counts is one pass over
 # the workload, so the set-up (tables, recording the workload) cancels.
 #
@@ -12,8 +13,9 @@
 #   --cache       also misses per step in a model of the controller's 16 KB
 #                 level-one caches (4 ways, 32-byte lines) and of its
 #                 translation table (64 entries, 4 KB pages; see the plugin)
-#   --clock       also the step followed by the clock() reading the search
-#                 makes after it, and the system calls per step
+#   --clock       also the step followed by a clock() reading (as the search
+#                 made after every step before it read the clock only when
+#                 the deadline could have come), and the system calls per step
 #   --profile N   the N functions with the most instructions per step
 #   options after -- go to kq7steps (workload: --cubes, --groups, --skip)
 set -euo pipefail
@@ -95,9 +97,10 @@ per_step() {
     }' "$tmp/$name.1" "$tmp/$name.2"
 }
 
-names=(kept plain)
+names=(kept stickers plain)
 for reps in 1 2; do
   run kept "$reps" "$@"
+  run stickers "$reps" --stickers "$@"
   run plain "$reps" --plain "$@"
   [ "$clock" = 1 ] && run clock "$reps" --clock "$@"
 done

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "cube_testing.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
+#include "cube/cube_pieces.h"
 #include "cube/remap.h"
 #include "death_case.h"
 #include "sim/random_cube.h"
@@ -63,6 +65,19 @@ class hand_tables {
   mtab saved_[4];
 };
 
+// The search's piece form against the plain form's result p (a call from
+// stage 0 on the cube a under orientation o, 0 to 23 in the search's order,
+// with the given limit): the same return value and
+// move list, and a's stickers neither read wrongly nor changed.
+void expect_piece_form(const cube& a, int o, int limit, bool want, const cube& p, const std::string& where) {
+  cube_pieces pieces;
+  ASSERT_TRUE(pieces_of(a, pieces)) << where;
+  cube q = a;
+  EXPECT_EQ(solve_pieces(q, pieces, o / 4, cm.dir(o / 4, o % 4), limit), want) << where;
+  EXPECT_EQ(list_of(q), list_of(p)) << where;
+  EXPECT_TRUE(same_stickers(q, a)) << where;
+}
+
 // The records of the worked examples.
 void worked_records(hand_tables& t) {
   t.set(0, 211256, {{4, -1}});  // (4, 1) under the identity
@@ -106,7 +121,11 @@ TEST(StageSolve, WorkedExamples) {
   for (const stage_case& c : stage_cases) {
     cube q = turned(c.turns);
     set_list(q, c.list);
+    const cube before = q;
     EXPECT_EQ(q.solve(cm.get_remap(c.f0, c.f1), c.limit, 0), c.want) << c.name;
+    int o = 4 * c.f0;
+    while (cm.dir(c.f0, o % 4) != c.f1) ++o;
+    expect_piece_form(before, o, c.limit, c.want, q, c.name);
     EXPECT_EQ(list_of(q), c.want_list) << c.name;
     EXPECT_TRUE(same_stickers(q, turned(c.want_turns))) << c.name;
   }
@@ -227,6 +246,7 @@ TEST(StageSolve, MatchesPlainFormOnScrambles) {
         const bool want = stage_solve_ref(p, r, limit, s);
         EXPECT_EQ(q.solve(r, limit, s), want) << i << " limit " << limit << " s " << s;
         EXPECT_TRUE(same_cube(p, q)) << i << " limit " << limit << " s " << s;
+        if (s == 0) expect_piece_form(a, o, limit, want, p, std::to_string(i) + " limit " + std::to_string(limit));
       }
     }
     t.clear(s0, ind0);
@@ -268,6 +288,9 @@ TEST(StageSolve, MatchesPlainFormOnBuiltInTables) {
           const bool want = stage_solve_ref(p, r, limit, s);
           EXPECT_EQ(q.solve(r, limit, s), want) << i << " " << o << " " << limit << " " << s;
           EXPECT_TRUE(same_cube(p, q)) << i << " " << o << " " << limit << " " << s;
+          if (s == 0)
+            expect_piece_form(a, o, limit, want, p,
+                              std::to_string(i) + " " + std::to_string(o) + " " + std::to_string(limit));
           ++compared;
           failed_limit += !want;
         }
@@ -337,6 +360,9 @@ TEST(StageSolve, MatchesPlainFormOnUnsolvableCubes) {
           EXPECT_EQ(q.solve(r, limit, s), want) << i << " " << o << " " << limit << " " << s;
           EXPECT_TRUE(same_stickers(p, q)) << i << " " << o << " " << limit << " " << s;
           EXPECT_EQ(list_of(p), list_of(q)) << i << " " << o << " " << limit << " " << s;
+          if (s == 0)
+            expect_piece_form(a, o, limit, want, p,
+                              std::to_string(i) + " " + std::to_string(o) + " " + std::to_string(limit));
           ++compared;
           failed_limit += !want;
         }
@@ -367,6 +393,55 @@ TEST(StageSolve, RemapMadeElsewhere) {
       EXPECT_TRUE(same_cube(p, c)) << i << " " << o;
       EXPECT_TRUE(same_cube(q, c)) << i << " " << o;
     }
+  }
+}
+
+// Sticker u of corner slot 0 and of edge slot 0 (identity orientation).
+unsigned char& corner_sticker(cube& q, int u) {
+  const int f[3] = {sm.cp0[0], sm.cp1[0], sm.cp2[0]};
+  return q.sticker[f[u]][cm.corner(f[u], f[(u + 1) % 3])];
+}
+unsigned char& edge_sticker(cube& q, int u) {
+  const int f[2] = {sm.ep0[0], sm.ep1[0]};
+  return q.sticker[f[u]][cm.edge(f[u], f[1 - u])];
+}
+
+// The piece form takes only stickers that make the 20 pieces, each once; the
+// search solves any other cube in the sticker form.
+TEST(StageSolve, PiecesOnlyOfStickersThatMakePieces) {
+  std::mt19937_64 rng(8);
+  for (int i = 0; i < 20; ++i) {
+    cube_pieces p;
+    EXPECT_TRUE(pieces_of(random_cube(rng), p)) << i;
+  }
+  struct sticker_case {
+    const char* name;
+    void (*change)(cube&);
+    bool pieces;
+  };
+  const sticker_case cases[] = {
+      {"corner turned",
+       [](cube& q) {
+         std::swap(corner_sticker(q, 0), corner_sticker(q, 1));
+         std::swap(corner_sticker(q, 1), corner_sticker(q, 2));
+       },
+       true},
+      {"edge flipped", [](cube& q) { std::swap(edge_sticker(q, 0), edge_sticker(q, 1)); }, true},
+      {"corner mirrored", [](cube& q) { std::swap(corner_sticker(q, 0), corner_sticker(q, 1)); }, false},
+      {"a corner sticker repeated", [](cube& q) { corner_sticker(q, 2) = corner_sticker(q, 0); }, false},
+      {"an edge of two opposite faces",
+       [](cube& q) {
+         const int f = edge_sticker(q, 0);
+         edge_sticker(q, 1) = static_cast<unsigned char>(f < 4 ? (f + 2) % 4 : 9 - f);
+       },
+       false},
+      {"a sticker no face has", [](cube& q) { edge_sticker(q, 0) = 9; }, false},
+  };
+  for (const sticker_case& c : cases) {
+    cube q;
+    c.change(q);
+    cube_pieces p;
+    EXPECT_EQ(pieces_of(q, p), c.pieces) << c.name;
   }
 }
 
@@ -409,6 +484,15 @@ TEST(StageSolveDeathTest, AssertionTexts) {
          q.solve(cm.get_remap(0, 1), 2147483647, 1);
        },
        "0 <= ii && ii < em"},
+      {"piece form under faces that make no orientation",
+       [] {
+         hand_tables t;
+         cube q;
+         cube_pieces p;
+         pieces_of(q, p);
+         solve_pieces(q, p, 0, 2, 2147483647);
+       },
+       "o < 36 && T.po[o].used"},
       {"tables not bound",
        [] {
          for (int s = 0; s < 4; ++s) mt[s] = mtab();

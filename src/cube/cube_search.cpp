@@ -7,6 +7,7 @@
 #include "cube/check.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
+#include "cube/cube_pieces.h"
 #include "cube/search_hooks.h"
 
 clock_t (*kq7_clock)() = clock;
@@ -73,16 +74,25 @@ void cube::solve(int t) {
 
 bool cube::solve(cube& best, cube& work, int n) {
   if (mv_n >= n) {
-    // The pre-move sequence is complete: one stage solve per orientation.
+    // The pre-move sequence is complete: one stage solve per orientation, in
+    // the piece form when the stickers make pieces (always, for a cube that
+    // passed the piece check), else in the sticker form.
+    cube_pieces pieces;
+    const bool as_pieces = pieces_of(*this, pieces);
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k) {
         const int f1 = cm.dir(f0, k);
         if (kq7_search_probe) kq7_search_probe(*this, f0, f1);
-        work.take_stickers(*this);
         work.copy_moves(*this);
-        remap& r = cm.get_remap(f0, f1);
+        bool solved;
+        if (as_pieces) {
+          solved = solve_pieces(work, pieces, f0, f1, best.mv_n);  // orientation get_remap(f0, f1)
+        } else {
+          work.take_stickers(*this);
+          solved = work.solve(cm.get_remap(f0, f1), best.mv_n, 0);
+        }
         // Equal length replaces: the later of two equal results is kept.
-        if (work.solve(r, best.mv_n, 0) && work.mv_n <= best.mv_n) best.copy_moves(work);
+        if (solved && work.mv_n <= best.mv_n) best.copy_moves(work);
         if (best.mv_n <= 7) return true;
         if (best.mv_n != no_solution && past_deadline(best.deadline)) return true;
       }

@@ -20,6 +20,7 @@
 #include "cube/check.h"
 #include "cube/cube.h"
 #include "cube/cube_map.h"
+#include "cube/cube_pieces.h"
 #include "cube/remap.h"
 #include "solver/index_digits.h"
 #include "solver/mtab.h"
@@ -82,6 +83,22 @@ void turn_move(uint64_t* w) {
 
 using turn_fn = void (*)(uint64_t*);
 
+// The piece form under one orientation (see cube_pieces.h): plan slot k
+// (corners 0 to 7, edges 8 + slot) holds piece src[k] of the pieces' frame,
+// and its plan location code is loc[turned[cofs[k] + at[src[k]]]]: turned
+// (shared by all orientations) gives where the frame's colour d of the piece
+// lies, d being the piece's first plan colour, and loc the plan code of that
+// place (corners 0 to 23, edges 24 + code).
+struct piece_orient {
+  bool used;  // made for an orientation (f0 and f1 neighbours)
+  unsigned char src[20];
+  unsigned char cofs[20];
+  unsigned char rface[18];  // as in orient_tab
+  unsigned char raxis[18];
+  signed char turn[18];  // the turn of each move, 1, 2 or -1
+  unsigned char loc[48];
+};
+
 template <int... M>
 constexpr std::array<turn_fn, sizeof...(M)> make_turns(std::integer_sequence<int, M...>) {
   return {turn_move<M>...};
@@ -100,6 +117,21 @@ struct solve_tabs {
   // its face is v / 3, counted among the five faces other than p's.
   unsigned char next[18][16];
   orient_tab o[36];  // o[6 * f0 + f1] for cm.rm[f0][f1]: filled for neighbouring faces
+  // Plan move m on a plan location code: corners 0 to 23, edges 24 + code.
+  // The same for every orientation, which is a rotation of the whole cube.
+  // Rows of 64 (16 unused): a row's address is one shift from the move.
+  unsigned char pmove[18][64];
+  piece_orient po[36];  // as o
+  // A frame location code 3 * slot + p (edges 24 + 2 * slot + p, p the
+  // sticker of colour 0) to the code of the piece's colour d: tables d = 0
+  // to 2 for corners, 3 + d for edges.
+  unsigned char turned[5 * 24];
+  // The pieces' frame: colour u of piece j (corners; edges 8 + edge), and
+  // the piece and colour number (4 * j + d) that shows a value pair (a, b)
+  // as colours d and d + 1, 255 for none.
+  unsigned char pcol[20][3];
+  unsigned char cpair[36];
+  unsigned char epair[36];
 };
 
 constexpr unsigned char end_of_record = 255;
@@ -137,6 +169,116 @@ void fill_orient(orient_tab& o, const remap& r) {
   o.from = &r;
 }
 
+// The frame of the piece form: the search's first orientation.
+constexpr int piece_frame = 6 * 0 + 3;
+
+// Location and sticker (3 * slot + u, edges 2 * slot + u) of sticker offset y
+// under orientation o.
+int corner_at(const orient_tab& o, int y) {
+  for (int i = 0; i < KQ7_CORNERS; ++i)
+    for (int u = 0; u < 3; ++u)
+      if (o.cpos[i][u] == y) return 3 * i + u;
+  KQ7_ASSERT(false);
+  return -1;
+}
+int edge_at(const orient_tab& o, int y) {
+  for (int i = 0; i < KQ7_EDGES; ++i)
+    for (int u = 0; u < 2; ++u)
+      if (o.epos[i][u] == y) return 2 * i + u;
+  KQ7_ASSERT(false);
+  return -1;
+}
+
+void fill_pieces(solve_tabs& t) {
+  const orient_tab& z = t.o[piece_frame];
+  KQ7_ASSERT(z.from == &cm.get_remap(0, cm.dir(0, 0)));
+  // Moves: where every labelled sticker goes; a piece whose first colour is
+  // on sticker u of location i goes where that sticker goes.
+  for (int m = 0; m < 18; ++m) {
+    uint64_t w[6];
+    unsigned char lab[48];
+    for (int y = 0; y < 48; ++y) lab[y] = static_cast<unsigned char>(y);
+    std::memcpy(w, lab, sizeof w);
+    turns[z.rmove[m]](w);
+    std::memcpy(lab, w, sizeof w);
+    unsigned char to[48];
+    for (int y = 0; y < 48; ++y) to[lab[y]] = static_cast<unsigned char>(y);
+    for (int i = 0; i < KQ7_CORNERS; ++i)
+      for (int u = 0; u < 3; ++u) {
+        const int a = corner_at(z, to[z.cpos[i][u]]);
+        t.pmove[m][3 * i + 2 - u] = static_cast<unsigned char>(3 * (a / 3) + 2 - a % 3);
+      }
+    for (int i = 0; i < KQ7_EDGES; ++i)
+      for (int u = 0; u < 2; ++u) {
+        const int a = edge_at(z, to[z.epos[i][u]]);
+        t.pmove[m][24 + 2 * i + 1 - u] = static_cast<unsigned char>(24 + 2 * (a / 2) + 1 - a % 2);
+      }
+  }
+  // The pieces' colours in the frame, and the pairs that name them.
+  for (int v = 0; v < 36; ++v) t.cpair[v] = t.epair[v] = 255;
+  for (int j = 0; j < KQ7_CORNERS; ++j) {
+    const int g[3] = {z.face[sm.cp0[j]], z.face[sm.cp1[j]], z.face[sm.cp2[j]]};
+    for (int d = 0; d < 3; ++d) {
+      t.pcol[j][d] = static_cast<unsigned char>(g[d]);
+      t.cpair[6 * g[d] + g[(d + 1) % 3]] = static_cast<unsigned char>(4 * j + d);
+    }
+  }
+  for (int j = 0; j < KQ7_EDGES; ++j) {
+    const int g[2] = {z.face[sm.ep0[j]], z.face[sm.ep1[j]]};
+    for (int d = 0; d < 2; ++d) {
+      t.pcol[8 + j][d] = static_cast<unsigned char>(g[d]);
+      t.epair[6 * g[d] + g[1 - d]] = static_cast<unsigned char>(4 * j + d);
+    }
+    t.pcol[8 + j][2] = 255;
+  }
+  // Colour d of a piece whose colour 0 lies on sticker p lies on sticker p + d.
+  for (int d = 0; d < 3; ++d)
+    for (int i = 0; i < KQ7_CORNERS; ++i)
+      for (int p = 0; p < 3; ++p) t.turned[24 * d + 3 * i + p] = static_cast<unsigned char>(3 * i + (p + d) % 3);
+  for (int d = 0; d < 2; ++d)
+    for (int i = 0; i < KQ7_EDGES; ++i)
+      for (int p = 0; p < 2; ++p)
+        t.turned[24 * (3 + d) + 2 * i + p] = static_cast<unsigned char>(24 + 2 * i + (p + d) % 2);
+  for (int at = 0; at < 36; ++at) {
+    const orient_tab& o = t.o[at];
+    t.po[at].used = false;
+    if (o.from == nullptr) continue;
+    piece_orient& po = t.po[at];
+    po.used = true;
+    for (int m = 0; m < 18; ++m) {
+      po.rface[m] = o.rface[m];
+      po.raxis[m] = o.raxis[m];
+      po.turn[m] = t.turn_of[m];
+    }
+    // The plan code of a piece whose first plan colour lies on sticker q of
+    // the frame's location i.
+    for (int i = 0; i < KQ7_CORNERS; ++i)
+      for (int q = 0; q < 3; ++q) {
+        const int a = corner_at(o, z.cpos[i][q]);
+        po.loc[3 * i + q] = static_cast<unsigned char>(3 * (a / 3) + 2 - a % 3);
+      }
+    for (int i = 0; i < KQ7_EDGES; ++i)
+      for (int q = 0; q < 2; ++q) {
+        const int a = edge_at(o, z.epos[i][q]);
+        po.loc[24 + 2 * i + q] = static_cast<unsigned char>(24 + 2 * (a / 2) + 1 - a % 2);
+      }
+    // The piece of each plan slot: its first two plan colours are colours d
+    // and d + 1 of a piece of the frame.
+    for (int k = 0; k < KQ7_CORNERS; ++k) {
+      const int v = t.cpair[6 * o.face[sm.cp0[k]] + o.face[sm.cp1[k]]];
+      KQ7_ASSERT(v != 255);
+      po.src[k] = static_cast<unsigned char>(v / 4);
+      po.cofs[k] = static_cast<unsigned char>(24 * (v % 4));
+    }
+    for (int k = 0; k < KQ7_EDGES; ++k) {
+      const int v = t.epair[6 * o.face[sm.ep0[k]] + o.face[sm.ep1[k]]];
+      KQ7_ASSERT(v != 255);
+      po.src[8 + k] = static_cast<unsigned char>(8 + v / 4);
+      po.cofs[8 + k] = static_cast<unsigned char>(24 * (3 + v % 4));
+    }
+  }
+}
+
 solve_tabs build_tabs() {
   solve_tabs t;
   for (int f0 = 0; f0 < 6; ++f0)
@@ -159,6 +301,7 @@ solve_tabs build_tabs() {
     for (int g = 0; g < f; ++g)
       if (!cm.adjacent(f, g)) t.axis[f] = static_cast<unsigned char>(g);
   }
+  fill_pieces(t);
   return t;
 }
 
@@ -266,7 +409,8 @@ void merge_move(cube& c, const unsigned char* axis, int f, int r) {
 // Appends the plan moves mv[0..count) (real face and turn under orientation
 // o) with merging. The usual move turns a face off the axis of the list's last
 // move and is stored at once; the list length stays in a register meanwhile.
-inline void append_moves(cube& c, const solve_tabs& T, const orient_tab& o, const unsigned char* mv, int count) {
+template <class Orient>
+inline void append_moves(cube& c, const solve_tabs& T, const Orient& o, const unsigned char* mv, int count) {
   int n = c.mv_n;
   int last = n == 0 ? -1 : T.axis[c.mv_f[n - 1]];
   for (int k = 0; k < count; ++k) {
@@ -301,16 +445,17 @@ int stage_index(const unsigned char* pc, const unsigned char* pe) {
 }
 
 // Decodes the record of index i of stage s into plan moves 3 * face + t.
-// 17 entries: the most a record of the largest size holds, so no table
-// content can overrun them.
-int decode_record(const solve_tabs& T, int s, int i, unsigned char (&mv)[17]) {
+// At most 17 entries (checked against the record size): the most a record of
+// the largest size holds, so no table content can overrun them.
+constexpr int max_record_moves = 17;
+int decode_record(const solve_tabs& T, int s, int i, unsigned char* mv) {
   const mtab& tab = mt[s];
   const int sz = tab.sz;
   KQ7_ASSERT(0 <= i && i < sz);
   const unsigned char* data = tab.data;
   KQ7_ASSERT(data != NULL);
   const int rs = tab.rs;
-  KQ7_ASSERT(2 * rs - 1 <= 17);
+  KQ7_ASSERT(2 * rs - 1 <= max_record_moves);
   const unsigned char* rec = data + rs * (i - 1);
   const int b = rec[0];
   if (b == 255) KQ7_ASSERT(false);  // the tables hold no empty record
@@ -345,13 +490,119 @@ stage_end solve_stage(cube& c, const solve_tabs& T, const orient_tab& o, int lim
   const int ind = stage_index<S>(pc, pe);
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
 
-  unsigned char mv[17];
+  unsigned char mv[max_record_moves];
   const int n = decode_record(T, S, ind, mv);
   // Plan faces to real faces; a turn keeps its sense under a whole-cube rotation.
   append_moves(c, T, o, mv, n);
   if (c.mv_n > limit) return stage_end::over_limit;
   if (S == 3) return stage_end::done;  // the last stage's moves are recorded, never applied
   for (int k = 0; k < n; ++k) turns[o.rmove[mv[k]]](w);
+  return stage_end::next;
+}
+
+// The index of stage S in the piece form: the plan codes of the stage's
+// pieces, from the path's pieces through the orientation's conversion, moved
+// by the plan moves of the earlier stages, whose rows of pmove are done[0..nd)
+// (a table read per piece and move; the pieces stay in registers).
+template <int S>
+int piece_index(const solve_tabs& T, const piece_orient& po, const unsigned char* at, const unsigned char* done,
+                int nd) {
+  constexpr int chi = plan_cn[S], clo = plan_cn[S + 1], ehi = plan_en[S], elo = plan_en[S + 1];
+  constexpr int nc = chi - clo, ne = ehi - elo;
+  unsigned c[nc > 0 ? nc : 1], e[ne > 0 ? ne : 1];
+#pragma GCC unroll 3
+  for (int j = 0; j < nc; ++j) c[j] = po.loc[T.turned[po.cofs[clo + j] + at[po.src[clo + j]]]];
+#pragma GCC unroll 3
+  for (int j = 0; j < ne; ++j) e[j] = po.loc[T.turned[po.cofs[8 + elo + j] + at[po.src[8 + elo + j]]]];
+  for (int i = 0; i < nd; ++i) {
+    const unsigned char* row = &T.pmove[0][0] + (done[i] << 6);
+#pragma GCC unroll 3
+    for (int j = 0; j < nc; ++j) c[j] = row[c[j]];
+#pragma GCC unroll 3
+    for (int j = 0; j < ne; ++j) e[j] = row[e[j]];
+  }
+  return stage_index_of_codes(
+      S, chi, nc, ehi, ne, sm.sz[S], [&c](int k) { return static_cast<int>(c[k - clo]); },
+      [&e](int k) { return static_cast<int>(e[k - elo]) - 24; });
+}
+
+// Decodes the record rec (rs bytes) into plan moves rows[0..n) and appends
+// each move, as it is decoded, to c's list with merging (as decode_record
+// and append_moves one after the other); returns n. Checked: the list's
+// capacity is tested at every append; unneeded when the record cannot fill
+// the list.
+template <bool Checked>
+int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
+                  unsigned char* rows) {
+  // The usual move turns a face off the axis of the list's last move and is
+  // stored at once; the list length stays in a register meanwhile.
+  int len = c.mv_n;
+  int last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+  int n = 0;
+  auto append = [&](int m) {
+    rows[n++] = static_cast<unsigned char>(m);
+    const int rf = po.rface[m], r = po.turn[m];
+    if (po.raxis[m] != last) {
+      if (Checked) KQ7_ASSERT(len < cube::max_moves);
+      c.mv_f[len] = rf;
+      c.mv_r[len] = r;
+      ++len;
+      last = po.raxis[m];
+      return;
+    }
+    c.mv_n = len;
+    merge_move(c, T.axis, rf, r);
+    len = c.mv_n;
+    last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+  };
+  const auto& next = T.next;
+  int p = rec[0];
+  append(p);
+  // Byte j holds moves 2j - 1 (low half) and 2j (high half).
+  for (int j = 1; j < rs; ++j) {
+    const int byte = rec[j];
+    p = next[p][byte & 15];
+    if (p == end_of_record) break;
+    append(p);
+    p = next[p][byte >> 4];
+    if (p == end_of_record) break;
+    append(p);
+  }
+  c.mv_n = len;
+  return n;
+}
+
+// Reads the record of index i of stage s with the checks of decode_record,
+// appends its moves to c's list and keeps them in rows[0..n); returns n.
+int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i, unsigned char* rows) {
+  const mtab& tab = mt[s];
+  const int sz = tab.sz;
+  KQ7_ASSERT(0 <= i && i < sz);
+  const unsigned char* data = tab.data;
+  KQ7_ASSERT(data != NULL);
+  const int rs = tab.rs;
+  KQ7_ASSERT(2 * rs - 1 <= max_record_moves);
+  const unsigned char* rec = data + rs * (i - 1);
+  const int b = rec[0];
+  if (b == 255) KQ7_ASSERT(false);  // the tables hold no empty record
+  const int f = b / 3;
+  KQ7_ASSERT(KQ7_FACE_OK(f));
+  // A record appends at most 2 * rs - 1 entries.
+  if (c.mv_n + 2 * rs - 1 <= cube::max_moves) return append_record<false>(c, T, po, rec, rs, rows);
+  return append_record<true>(c, T, po, rec, rs, rows);
+}
+
+// Stage S in the piece form: its index, its record's moves appended and,
+// below the last stage, kept in done for the later stages' pieces.
+template <int S>
+stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* at, int limit,
+                      unsigned char* done, int& nd) {
+  const int ind = piece_index<S>(T, po, at, done, nd);
+  if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
+  const int n = read_record(c, T, po, S, ind, done + nd);
+  if (c.mv_n > limit) return stage_end::over_limit;
+  if (S == 3) return stage_end::done;
+  nd += n;
   return stage_end::next;
 }
 
@@ -386,4 +637,47 @@ bool cube::solve(remap& r, int limit, int s) {
   const bool ok = e != stage_end::over_limit;
   std::memcpy(words, w, sizeof w);
   return ok;
+}
+
+bool pieces_of(const cube& c, cube_pieces& p) {
+  const solve_tabs& T = tabs();
+  p.tables = &T;
+  const orient_tab& z = T.o[piece_frame];
+  const unsigned char* st = &c.sticker[0][0];
+  unsigned found = 0;
+  for (int i = 0; i < KQ7_CORNERS; ++i) {
+    const unsigned a = st[z.cpos[i][0]], b = st[z.cpos[i][1]], d = st[z.cpos[i][2]];
+    if (a >= 6 || b >= 6) return false;
+    const int v = T.cpair[6 * a + b];
+    if (v == 255) return false;
+    const int j = v / 4, k = v % 4;
+    if (d != T.pcol[j][(k + 2) % 3]) return false;
+    found |= 1u << j;
+    p.at[j] = static_cast<unsigned char>(3 * i + (3 - k) % 3);
+  }
+  for (int i = 0; i < KQ7_EDGES; ++i) {
+    const unsigned a = st[z.epos[i][0]], b = st[z.epos[i][1]];
+    if (a >= 6 || b >= 6) return false;
+    const int v = T.epair[6 * a + b];
+    if (v == 255) return false;
+    found |= 1u << (8 + v / 4);
+    p.at[8 + v / 4] = static_cast<unsigned char>(2 * i + v % 4);
+  }
+  return found == (1u << 20) - 1;
+}
+
+bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
+  const solve_tabs& T = *static_cast<const solve_tabs*>(p.tables);
+  const unsigned o = 6u * static_cast<unsigned>(f0) + static_cast<unsigned>(f1);
+  KQ7_ASSERT(o < 36 && T.po[o].used);
+  const piece_orient& po = T.po[o];
+  // The moves of the stages done so far, then of the record being read.
+  unsigned char done[4 * max_record_moves];
+  int nd = 0;
+  const unsigned char* const at = held(p.at);
+  stage_end e = piece_stage<0>(c, T, po, at, limit, done, nd);
+  if (e == stage_end::next) e = piece_stage<1>(c, T, po, at, limit, done, nd);
+  if (e == stage_end::next) e = piece_stage<2>(c, T, po, at, limit, done, nd);
+  if (e == stage_end::next) e = piece_stage<3>(c, T, po, at, limit, done, nd);
+  return e != stage_end::over_limit;
 }

@@ -1,0 +1,29 @@
+#pragma once
+// The search's form of a cube for its orientation steps: where each of the 20
+// pieces lies and how it is turned. A stage's index digits come from its
+// pieces through a table per orientation, and a face turn moves a piece by
+// one table read, so the step neither scans stickers nor turns them. The
+// sticker form (cube::solve(remap&, int, int)) stays the reference: the
+// tests hold the two equal.
+
+class cube;
+
+struct cube_pieces {
+  const void* tables;  // the solver's tables they are read with
+
+  // Piece j (corners 0 to 7, edges 8 to 19, numbered as the slots of the
+  // search's first orientation) lies at 3 * location + position of its first
+  // colour (corners) or 2 * location + position (edges), in that
+  // orientation's numbering.
+  unsigned char at[20];
+};
+
+// The pieces of c's stickers; false when the stickers do not form the 8
+// corners (in their turning order) and the 12 edges, each once.
+bool pieces_of(const cube& c, cube_pieces& p);
+
+// cube::solve(cm.get_remap(f0, f1), limit, 0) on a cube with the stickers p
+// was made from and c's move list: the same result and move list; c's
+// stickers are neither read nor changed. f0 and f1 must be neighbours
+// (checked).
+bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit);
