@@ -10,6 +10,10 @@
 // table, and moves are appended without the checked accessors of the
 // geometry. Every result (return value, move list, stickers) is that of
 // the plain form: a cube_idx per stage, mtab's decoder, add_move and rot.
+//
+// The search's own step, solve_pieces (cube_pieces.h), shares these tables
+// and works on the path cube's pieces instead of stickers: its return value
+// and move list are those of the sticker form.
 #include <array>
 #include <bit>
 #include <cstddef>
