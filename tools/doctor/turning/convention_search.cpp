@@ -170,6 +170,63 @@ struct searcher {
   }
 };
 
+// The shared turn maps, each once as far as the answer's turn values can
+// tell; of a map and its reverse only one, since reversing every face gives
+// the other.
+void search_shared_maps(searcher& s, const std::array<bool, 3>& used) {
+  std::vector<std::array<int, 3>> tried;
+  auto seen = [&](std::array<int, 3> t) {
+    for (int i = 0; i < 3; ++i)
+      if (!used[i]) t[i] = 0;
+    return t;
+  };
+  for (int m = 0; m < 27; ++m) {
+    std::array<int, 3> t = {slot_turn[m % 3], slot_turn[m / 3 % 3], slot_turn[m / 9]};
+    // An unused value keeps its own meaning.
+    for (int i = 0; i < 3; ++i)
+      if (!used[i]) t[i] = slot_turn[i];
+    const std::array<int, 3> r = {other_way(t[0]), other_way(t[1]), other_way(t[2])};
+    if (std::find(tried.begin(), tried.end(), seen(t)) != tried.end() ||
+        std::find(tried.begin(), tried.end(), seen(r)) != tried.end())
+      continue;
+    tried.push_back(seen(t));
+    s.shared = t;
+    s.quarter.clear();
+    for (int f : s.order) {
+      bool q = false;
+      for (const robot_move& mv : *s.told) q = q || (mv.face == f && t[turn_slot(mv.turn)] != 2);
+      s.quarter.push_back(q);
+    }
+    s.level(0);
+  }
+}
+
+// Every face as told but one, with any map of its own (one motor wired or
+// counted differently), under any relabelling.
+void search_one_face_maps(searcher& s) {
+  s.shared = {1, 2, -1};
+  s.quarter.assign(s.order.size(), false);
+  for (const int f : s.order) {
+    std::array<bool, 3> own{};
+    for (const robot_move& mv : *s.told) own[turn_slot(mv.turn)] = own[turn_slot(mv.turn)] || mv.face == f;
+    std::vector<std::array<int, 3>> maps;
+    for (int m = 0; m < 27; ++m) {
+      std::array<int, 3> t = {slot_turn[m % 3], slot_turn[m / 3 % 3], slot_turn[m / 9]};
+      for (int i = 0; i < 3; ++i)
+        if (!own[i]) t[i] = slot_turn[i];
+      // The plain map and its reverse were tried above.
+      const bool plain = t == std::array<int, 3>{1, 2, -1}, reverse = t == std::array<int, 3>{-1, 2, 1};
+      if (!plain && !reverse && std::find(maps.begin(), maps.end(), t) == maps.end()) maps.push_back(t);
+    }
+    s.odd_face = f;
+    for (const std::array<int, 3>& t : maps) {
+      s.odd_map = t;
+      s.level(0);
+    }
+  }
+  s.odd_face = -1;
+}
+
 }  // namespace
 
 convention_search find_conventions(const cube& before, std::span<const std::vector<robot_move>> answers,
@@ -191,65 +248,16 @@ convention_search find_conventions(const cube& before, std::span<const std::vect
     for (std::size_t i = 0; i < told.size(); ++i) {
       const robot_move& m = told[i];
       used[turn_slot(m.turn)] = true;
-      const auto k = std::find(s.order.begin(), s.order.end(), m.face);
+      auto k = std::find(s.order.begin(), s.order.end(), m.face);
       if (k == s.order.end()) {
         s.order.push_back(m.face);
         s.at.emplace_back();
+        k = s.order.end() - 1;
       }
-      s.at[static_cast<std::size_t>(std::find(s.order.begin(), s.order.end(), m.face) - s.order.begin())].push_back(
-          static_cast<int>(i));
+      s.at[static_cast<std::size_t>(k - s.order.begin())].push_back(static_cast<int>(i));
     }
-    // The shared turn maps, each once as far as the answer's turn values can
-    // tell; of a map and its reverse only one, since reversing every face
-    // gives the other.
-    std::vector<std::array<int, 3>> tried;
-    auto seen = [&](std::array<int, 3> t) {
-      for (int i = 0; i < 3; ++i)
-        if (!used[i]) t[i] = 0;
-      return t;
-    };
-    for (int m = 0; m < 27; ++m) {
-      std::array<int, 3> t = {slot_turn[m % 3], slot_turn[m / 3 % 3], slot_turn[m / 9]};
-      // An unused value keeps its own meaning.
-      for (int i = 0; i < 3; ++i)
-        if (!used[i]) t[i] = slot_turn[i];
-      const std::array<int, 3> r = {other_way(t[0]), other_way(t[1]), other_way(t[2])};
-      if (std::find(tried.begin(), tried.end(), seen(t)) != tried.end() ||
-          std::find(tried.begin(), tried.end(), seen(r)) != tried.end())
-        continue;
-      tried.push_back(seen(t));
-      s.shared = t;
-      s.quarter.clear();
-      for (int f : s.order) {
-        bool q = false;
-        for (const robot_move& mv : told) q = q || (mv.face == f && t[turn_slot(mv.turn)] != 2);
-        s.quarter.push_back(q);
-      }
-      s.level(0);
-    }
-    // Every face as told but one, with any map of its own (one motor wired
-    // or counted differently), under any relabelling.
-    s.shared = {1, 2, -1};
-    s.quarter.assign(s.order.size(), false);
-    for (const int f : s.order) {
-      std::array<bool, 3> own{};
-      for (const robot_move& mv : told) own[turn_slot(mv.turn)] = own[turn_slot(mv.turn)] || mv.face == f;
-      std::vector<std::array<int, 3>> maps;
-      for (int m = 0; m < 27; ++m) {
-        std::array<int, 3> t = {slot_turn[m % 3], slot_turn[m / 3 % 3], slot_turn[m / 9]};
-        for (int i = 0; i < 3; ++i)
-          if (!own[i]) t[i] = slot_turn[i];
-        // The plain map and its reverse were tried above.
-        const bool plain = t == std::array<int, 3>{1, 2, -1}, reverse = t == std::array<int, 3>{-1, 2, 1};
-        if (!plain && !reverse && std::find(maps.begin(), maps.end(), t) == maps.end()) maps.push_back(t);
-      }
-      s.odd_face = f;
-      for (const std::array<int, 3>& t : maps) {
-        s.odd_map = t;
-        s.level(0);
-      }
-    }
-    s.odd_face = -1;
+    search_shared_maps(s, used);
+    search_one_face_maps(s);
   }
   std::stable_sort(out.fits.begin(), out.fits.end(),
                    [](const convention_fit& x, const convention_fit& y) { return x.cost < y.cost; });
