@@ -193,11 +193,10 @@ int edge_at(const orient_tab& o, int y) {
   return -1;
 }
 
-void fill_pieces(solve_tabs& t) {
-  const orient_tab& z = t.o[piece_frame];
-  KQ7_ASSERT(z.from == &cm.get_remap(0, cm.dir(0, 0)));
-  // Moves: where every labelled sticker goes; a piece whose first colour is
-  // on sticker u of location i goes where that sticker goes.
+// Moves on the frame's location codes: where every labelled sticker goes; a
+// piece whose first colour is on sticker u of location i goes where that
+// sticker goes.
+void fill_piece_moves(solve_tabs& t, const orient_tab& z) {
   for (int m = 0; m < 18; ++m) {
     uint64_t w[6];
     unsigned char lab[48];
@@ -218,7 +217,11 @@ void fill_pieces(solve_tabs& t) {
         t.pmove[m][24 + 2 * i + 1 - u] = static_cast<unsigned char>(24 + 2 * (a / 2) + 1 - a % 2);
       }
   }
-  // The pieces' colours in the frame, and the pairs that name them.
+}
+
+// The pieces' colours in the frame, the pairs that name them, and where
+// colour d of a piece lies.
+void fill_piece_colours(solve_tabs& t, const orient_tab& z) {
   for (int v = 0; v < 36; ++v) t.cpair[v] = t.epair[v] = 255;
   for (int j = 0; j < KQ7_CORNERS; ++j) {
     const int g[3] = {z.face[sm.cp0[j]], z.face[sm.cp1[j]], z.face[sm.cp2[j]]};
@@ -243,6 +246,11 @@ void fill_pieces(solve_tabs& t) {
     for (int i = 0; i < KQ7_EDGES; ++i)
       for (int p = 0; p < 2; ++p)
         t.turned[24 * (3 + d) + 2 * i + p] = static_cast<unsigned char>(24 + 2 * i + (p + d) % 2);
+}
+
+// Per orientation: the moves as the orientation names them, the plan code of
+// every frame location, and the frame piece of every plan slot.
+void fill_piece_orients(solve_tabs& t, const orient_tab& z) {
   for (int at = 0; at < 36; ++at) {
     const orient_tab& o = t.o[at];
     t.po[at].used = false;
@@ -281,6 +289,14 @@ void fill_pieces(solve_tabs& t) {
       po.cofs[8 + k] = static_cast<unsigned char>(24 * (3 + v % 4));
     }
   }
+}
+
+void fill_pieces(solve_tabs& t) {
+  const orient_tab& z = t.o[piece_frame];
+  KQ7_ASSERT(z.from == &cm.get_remap(0, cm.dir(0, 0)));
+  fill_piece_moves(t, z);
+  fill_piece_colours(t, z);
+  fill_piece_orients(t, z);
 }
 
 solve_tabs build_tabs() {
