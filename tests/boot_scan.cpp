@@ -6,10 +6,9 @@
 //                               (as after response 3) solve the seed's cube
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "link/file_text.h"
 #include "link/robot_link.h"
 #include "sim/robot_sim.h"
 #include "sim/sensor_model.h"
@@ -27,10 +26,7 @@ int main(int argc, char* argv[]) {
     for (int v : scan_numbers_of(c, sensor_model{}, *fault)) std::printf("%d\r", v);
     return 0;
   }
-  std::ifstream in(argv[3], std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const auto moves = parse_moves(parse_numbers(text.str()));
+  const auto moves = parse_moves(parse_numbers(read_file_if_any(argv[3]).value_or("")));
   if (!moves) {
     std::printf("not a move list\n");
     return 1;

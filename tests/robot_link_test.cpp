@@ -10,6 +10,7 @@
 
 #include "colour/colour_names.h"
 #include "host/host_link.h"
+#include "link/file_text.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -20,6 +21,22 @@ TEST(RobotLinkTest, ParseNumbersAcceptsWhiteSpaceOnly) {
   EXPECT_TRUE(parse_numbers("").empty());
   for (const char* bad : {"4xyz", "1 2 three", "-", "+-3", "99999999999999999999999"})
     EXPECT_THROW(parse_numbers(bad), std::runtime_error) << bad;
+}
+
+TEST(RobotLinkTest, DataTextEndsEveryNumberWithACarriageReturn) {
+  EXPECT_EQ(data_text(std::vector<int>{}), "");
+  EXPECT_EQ(data_text(std::vector<int>{7}), "7\r");
+  EXPECT_EQ(data_text(std::vector<int>{240, -1, 0}), "240\r-1\r0\r");
+}
+
+TEST(RobotLinkTest, ReadFileGivesTheBytesOrSaysItCannot) {
+  scratch_dir dir;
+  const std::string bytes("1\r\n\0x", 5);
+  dir.write("f", bytes);
+  EXPECT_EQ(read_file(dir / "f"), bytes);
+  EXPECT_EQ(read_file_if_any(dir / "f"), bytes);
+  EXPECT_EQ(read_file_if_any(dir / "missing"), std::nullopt);
+  EXPECT_THROW(read_file(dir / "missing"), std::runtime_error);
 }
 
 TEST(RobotLinkTest, MoveListsAndDumpsAreToldApart) {

@@ -4,11 +4,34 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "sim/mistake_words.h"
+
 namespace {
+
+TEST(MistakeWords, PiecesAndWholeNumbers) {
+  using words = std::vector<std::string_view>;
+  EXPECT_EQ(split_words("swap:1:3", ':'), (words{"swap", "1", "3"}));
+  EXPECT_EQ(split_words("rows", ':'), (words{"rows"}));
+  EXPECT_EQ(split_words("", ':'), (words{""}));
+  EXPECT_EQ(split_words("a::b:", ':'), (words{"a", "", "b", ""}));
+  EXPECT_EQ(split_words("swap:1:3+rotate:1:1", '+'), (words{"swap:1:3", "rotate:1:1"}));
+  struct row {
+    const char* word;
+    int lo, hi;
+    std::optional<int> v;
+  };
+  const row rows[] = {{"0", 0, 5, 0},          {"5", 0, 5, 5},       {"6", 0, 5, std::nullopt},
+                      {"-1", -1, 1, -1},       {"-1", 0, 5, std::nullopt}, {"", 0, 5, std::nullopt},
+                      {"-", -9, 9, std::nullopt}, {"+1", 0, 5, std::nullopt}, {"3x", 0, 5, std::nullopt},
+                      {" 3", 0, 5, std::nullopt}, {"99999999999", INT_MIN, INT_MAX, std::nullopt}};
+  for (const row& r : rows) EXPECT_EQ(whole_number(r.word, r.lo, r.hi), r.v) << r.word << " " << r.lo << ".." << r.hi;
+}
 
 // The positions stored as positions 0..8 of one face.
 std::vector<int> stored_positions(const reading_order& from, int face) {

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "link/file_text.h"
 
 class scratch_dir {
  public:
@@ -36,11 +37,7 @@ class scratch_dir {
   }
   // The file's bytes, or none when it cannot be opened.
   std::optional<std::string> read(std::string_view name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file_if_any(path_ / name);
   }
 
  private:

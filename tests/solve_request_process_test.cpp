@@ -312,27 +312,22 @@ TEST_F(SolveRequestProcess, ScanErrorsAnswerSevenWithADump) {
     std::string text;     // the data file
     const char* reason;   // the line before the net; nullptr: none
   };
-  auto text_of = [](const std::vector<int>& v) {
-    std::string s;
-    for (int x : v) s += std::to_string(x) + "\r";
-    return s;
-  };
   const scan_case cases[] = {
-      {"mirror-image corner", text_of(scan_of(with_fault(c, sim_fault::misread))), nullptr},
-      {"garbage", text_of(garbage), nullptr},
+      {"mirror-image corner", data_text(scan_of(with_fault(c, sim_fault::misread))), nullptr},
+      {"garbage", data_text(garbage), nullptr},
       {"empty file", "", "Scan incomplete: 0 of 162 numbers"},
-      {"cut short", text_of(scan_of(c, sim_fault::cut)), "Scan incomplete: 100 of 162 numbers"},
+      {"cut short", data_text(scan_of(c, sim_fault::cut)), "Scan incomplete: 100 of 162 numbers"},
       {"text among the numbers", good_text, "Scan incomplete: 91 of 162 numbers"},
-      {"above 32767", text_of(with({{3 * 20 + 1, 32768}})), "Scan out of range: facelet 20"},
-      {"negative", text_of(with({{3 * 7 + 2, -1}})), "Scan out of range: facelet 7"},
-      {"beyond int", text_of(good).replace(0, std::to_string(good[0]).size(), "99999999999"),
+      {"above 32767", data_text(with({{3 * 20 + 1, 32768}})), "Scan out of range: facelet 20"},
+      {"negative", data_text(with({{3 * 7 + 2, -1}})), "Scan out of range: facelet 7"},
+      {"beyond int", data_text(good).replace(0, std::to_string(good[0]).size(), "99999999999"),
        "Scan out of range: facelet 0"},
-      {"first of two", text_of(with({{3 * 30, 40000}, {3 * 12 + 1, -7}})), "Scan out of range: facelet 12"},
-      {"dark sensor", text_of(std::vector<int>(scan_numbers, 0)), "Scan ambiguous: centres 0 and 1 read alike"},
-      {"grey readings", text_of(grey), "Scan ambiguous: centres 0 and 1 read alike"},
-      {"two centres alike", text_of(alike), "Scan ambiguous: centres 3 and 5 read alike"},
+      {"first of two", data_text(with({{3 * 30, 40000}, {3 * 12 + 1, -7}})), "Scan out of range: facelet 12"},
+      {"dark sensor", data_text(std::vector<int>(scan_numbers, 0)), "Scan ambiguous: centres 0 and 1 read alike"},
+      {"grey readings", data_text(grey), "Scan ambiguous: centres 0 and 1 read alike"},
+      {"two centres alike", data_text(alike), "Scan ambiguous: centres 3 and 5 read alike"},
       {"incomplete before out of range", "1 2 -3 4 5", "Scan incomplete: 5 of 162 numbers"},
-      {"out of range before ambiguous", text_of(with({{0, -1}, {3 * 53, 0}, {3 * 53 + 1, 0}, {3 * 53 + 2, 0},
+      {"out of range before ambiguous", data_text(with({{0, -1}, {3 * 53, 0}, {3 * 53 + 1, 0}, {3 * 53 + 2, 0},
                                                        {3 * 44, 0}, {3 * 44 + 1, 0}, {3 * 44 + 2, 0}})),
        "Scan out of range: facelet 0"},
   };

@@ -42,12 +42,6 @@ inline std::vector<int> test_scan() {
   return v;
 }
 
-inline std::string scan_text(const std::vector<int>& v) {
-  std::string s;
-  for (int x : v) s += std::to_string(x) + "\r";
-  return s;
-}
-
 class SolverProcessTest : public ::testing::Test {
  protected:
   scratch_dir dir;

@@ -59,7 +59,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   ASSERT_GE(fd, 0) << "the solver never opened the data file";
   EXPECT_EQ(nice_of(vm), 19);
   EXPECT_EQ(nice_of(decoy_a), decoy_nice);
-  feed(fd, scan_text(scan));
+  feed(fd, data_text(scan));
   const std::optional<int> rsp4 = robot.wait_response(response_timeout);
   ASSERT_TRUE(is_solve_response(rsp4));
   expect_complete_answer(rsp4);
@@ -206,7 +206,7 @@ TEST_F(SolverProcessTest, FailedResponseIsFatal) {
     fs::remove(robot.cmd_path());
     if (c.full) fs::create_symlink("/dev/full", robot.cmd_path());
     else fs::create_directory(robot.cmd_path());
-    feed(fd, scan_text(test_scan()));
+    feed(fd, data_text(test_scan()));
     EXPECT_EQ(proc.wait_exit(), 1) << c.msg;
     EXPECT_EQ(dir.read("err.txt"), c.msg);
     expect_complete_answer();  // the data file was complete before the response failed

@@ -24,6 +24,7 @@
 #include "host/classify_scan.h"
 #include "host/host_link.h"
 #include "host/solve_request.h"
+#include "link/file_text.h"
 #include "link/robot_link.h"
 
 namespace {
@@ -34,11 +35,6 @@ clock_t jumping_clock() {
   static uint32_t now = 0;
   now += 1u << 30;
   return static_cast<clock_t>(now);
-}
-
-std::string read_all(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int channel_max(const int* v) {
@@ -63,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<long long> numbers;
   try {
-    numbers = parse_numbers(read_all(dat_fname));
+    numbers = parse_numbers(read_file_if_any(dat_fname).value_or(""));
   } catch (const std::runtime_error&) {
     fuzz_fail("the answer holds something other than numbers");
   }

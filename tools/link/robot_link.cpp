@@ -9,19 +9,11 @@
 #include <thread>
 
 #include "host/host_link.h"
+#include "link/file_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad()) throw std::runtime_error("cannot read " + p.string());
-  return s.str();
-}
 
 void write_file(const fs::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
@@ -34,15 +26,19 @@ bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0;
 
 }  // namespace
 
+std::string data_text(std::span<const int> numbers) {
+  std::string text;
+  for (int v : numbers) text += std::to_string(v) + '\r';
+  return text;
+}
+
 robot_link::robot_link(fs::path dir) : dir_(std::move(dir)) {}
 
 fs::path robot_link::cmd_path() const { return dir_ / cmd_fname; }
 fs::path robot_link::dat_path() const { return dir_ / dat_fname; }
 
 void robot_link::write_scan(std::span<const int> numbers) const {
-  std::string text;
-  for (int v : numbers) text += std::to_string(v) + '\r';
-  write_file(dat_path(), text);
+  write_file(dat_path(), data_text(numbers));
 }
 
 void robot_link::write_command(int cmd) const { write_file(cmd_path(), std::to_string(cmd) + '\r'); }

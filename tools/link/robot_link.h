@@ -59,6 +59,10 @@ class robot_link {
   std::filesystem::path dir_;
 };
 
+// The numbers as the robot program writes them: each followed by a carriage
+// return.
+std::string data_text(std::span<const int> numbers);
+
 // Numbers separated by white space; throws std::runtime_error on anything else.
 std::vector<long long> parse_numbers(std::string_view text);
 

@@ -7,9 +7,10 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "link/file_text.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -30,8 +31,7 @@ int count_from_env(const char* name, int fallback) {
 }
 
 std::string proc_stat_field(pid_t pid, int k) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string stat = read_file_if_any("/proc/" + std::to_string(pid) + "/stat").value_or("");
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return "";
   // The name (field 2) may hold spaces: count the fields after its ')'.

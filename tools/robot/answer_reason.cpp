@@ -1,22 +1,13 @@
 #include "robot/answer_reason.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "host/host_link.h"
+#include "link/file_text.h"
+#include "link/robot_link.h"
 #include "doctor/scan_doctor.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> log_text(const fs::path& dir) {
-  std::ifstream in(dir / out_log_fname, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 answer_reason from_report(const doctor_report& d, const char* source) {
   std::string finding = d.findings.empty() ? std::string() : d.findings.front();
@@ -30,14 +21,14 @@ answer_reason from_report(const doctor_report& d, const char* source) {
 }  // namespace
 
 int logged_requests(const fs::path& dir) {
-  const std::optional<std::string> text = log_text(dir);
+  const std::optional<std::string> text = read_file_if_any(dir / out_log_fname);
   return text ? static_cast<int>(log_requests(*text).size()) : 0;
 }
 
 std::optional<answer_reason> reason_of_answer(const fs::path& dir, int requests_before, int rsp,
                                               std::span<const int> scan) {
   // The log, when it grew by exactly this request and logged this answer.
-  if (const std::optional<std::string> text = log_text(dir)) {
+  if (const std::optional<std::string> text = read_file_if_any(dir / out_log_fname)) {
     if (static_cast<int>(log_requests(*text).size()) == requests_before + 1) {
       try {
         const doctor_scan s = scan_from_log(*text, 0, out_log_fname);
@@ -48,9 +39,7 @@ std::optional<answer_reason> reason_of_answer(const fs::path& dir, int requests_
     }
   }
   if (scan.empty()) return std::nullopt;
-  std::string text;
-  for (int v : scan) text += std::to_string(v) + "\r";
-  const doctor_report d = diagnose(scan_from_data(text, "the scan sent"));
+  const doctor_report d = diagnose(scan_from_data(data_text(scan), "the scan sent"));
   if (d.outcome != rsp) return std::nullopt;  // not the scan the solver answered
   return from_report(d, "the scan sent");
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "robot/answer_reason.h"
+#include "link/file_text.h"
 #include "host/host_link.h"
 #include "link/net_print.h"
 #include "link/robot_link.h"
@@ -391,8 +392,7 @@ int run_doctor(const options& o, const doctor_options& opt) {
       if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
       std::optional<std::vector<robot_move>> answer;
       if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
-      std::ifstream in(opt.file, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text = read_file(opt.file);
       const int n = opt.request ? opt.request : static_cast<int>(log_requests(text).size());
       try {
         add_turning(d, check_robot_turning(text, n, d, answer));

@@ -1,10 +1,10 @@
 #include "sim/scan_mistake.h"
 
 #include <algorithm>
-#include <charconv>
 #include <stdexcept>
 
 #include "cube/cube_map.h"
+#include "sim/mistake_words.h"
 
 namespace {
 
@@ -77,22 +77,9 @@ reading_order step_order(const order_step& s) {
 }
 
 int number_of(std::string_view w, int lo, int hi, std::string_view text) {
-  int v = -1;
-  auto [p, e] = std::from_chars(w.data(), w.data() + w.size(), v);
-  if (e != std::errc() || p != w.data() + w.size() || v < lo || v > hi)
-    throw std::runtime_error("not a scan mistake \"" + std::string(text) + "\" (see kq7robot sim --help)");
-  return v;
-}
-
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t at = s.find(sep, pos);
-    out.push_back(s.substr(pos, at == std::string_view::npos ? std::string_view::npos : at - pos));
-    if (at == std::string_view::npos) return out;
-    pos = at + 1;
-  }
+  const std::optional<int> v = whole_number(w, lo, hi);
+  if (!v) throw std::runtime_error("not a scan mistake \"" + std::string(text) + "\" (see kq7robot sim --help)");
+  return *v;
 }
 
 const char* late_words(int k) {
@@ -141,8 +128,8 @@ void undo_order(const reading_order& from, const int* stored, int* sensor) {
 
 scan_mistake parse_scan_mistake(std::string_view text) {
   scan_mistake m;
-  for (std::string_view part : split(text, '+')) {
-    const std::vector<std::string_view> w = split(part, ':');
+  for (std::string_view part : split_words(text, '+')) {
+    const std::vector<std::string_view> w = split_words(part, ':');
     order_step s{order_step::rotate, -1, 0};
     auto face = [&](std::string_view x) { return x == "all" ? -1 : number_of(x, 0, 5, text); };
     if (w[0] == "rotate" && w.size() == 3) {

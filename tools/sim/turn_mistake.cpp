@@ -1,7 +1,8 @@
 #include "sim/turn_mistake.h"
 
-#include <charconv>
 #include <stdexcept>
+
+#include "sim/mistake_words.h"
 
 namespace {
 
@@ -25,11 +26,9 @@ const kind_entry& entry_of(turn_kind k) {
 }
 
 int number(std::string_view w, std::string_view text) {
-  int v = 0;
-  auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-  if (ec != std::errc() || p != w.data() + w.size() || w.empty())
-    throw std::runtime_error("not a turning mistake \"" + std::string(text) + "\"");
-  return v;
+  const std::optional<int> v = whole_number(w);
+  if (!v) throw std::runtime_error("not a turning mistake \"" + std::string(text) + "\"");
+  return *v;
 }
 
 int other_way(int turn) { return turn == 2 ? 2 : -turn; }
@@ -37,14 +36,7 @@ int other_way(int turn) { return turn == 2 ? 2 : -turn; }
 }  // namespace
 
 turn_mistake parse_turn_mistake(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t colon = text.find(':', pos);
-    words.push_back(text.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos));
-    if (colon == std::string_view::npos) break;
-    pos = colon + 1;
-  }
+  const std::vector<std::string_view> words = split_words(text, ':');
   const auto bad = [&] { return std::runtime_error("not a turning mistake \"" + std::string(text) + "\""); };
   for (const kind_entry& e : kinds) {
     if (e.name != words[0]) continue;
