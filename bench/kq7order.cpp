@@ -73,10 +73,8 @@ std::vector<int> scan_of(uint64_t seed, sim_fault f) {
 
 // The doctor on a scan as a data file.
 void diagnose_data(tally& t, const std::vector<int>& v, const reading_order* made) {
-  std::string text;
-  for (int x : v) text += std::to_string(x) + "\r";
   const std::clock_t start = std::clock();
-  const doctor_report d = diagnose(scan_from_data(text, "scan"));
+  const doctor_report d = diagnose(scan_from_data(data_text(v), "scan"));
   count(t, d, 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, made);
 }
 

@@ -108,11 +108,11 @@ TEST(InfoArgumentsTest, PrintOnlyAsTheFirstArgument) {
     argv.push_back(nullptr);
     char buf[4096] = {};
     std::FILE* out = fmemopen(buf, sizeof buf - 1, "w");
-    const bool printed = print_info(static_cast<int>(argv.size()) - 1, argv.data(), "9.8.7-gabc", out);
+    const int status = print_info(static_cast<int>(argv.size()) - 1, argv.data(), "9.8.7-gabc", out);
     std::fclose(out);
     const std::string text = buf;
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
-    EXPECT_EQ(printed, c.printed);
+    EXPECT_EQ(status, c.printed ? 0 : -1);
     EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
     if (!c.printed) {
       EXPECT_EQ(text, "");
@@ -126,10 +126,38 @@ TEST(InfoArgumentsTest, HelpNamesTheFilesAndTheStart) {
   char* argv[] = {arg0, arg1, nullptr};
   char buf[4096] = {};
   std::FILE* out = fmemopen(buf, sizeof buf - 1, "w");
-  ASSERT_TRUE(print_info(2, argv, "1.0.0-g0", out));
+  ASSERT_EQ(print_info(2, argv, "1.0.0-g0", out), 0);
   std::fclose(out);
   for (const char* word : {"kq7cmd.rtf", "kq7dat.rtf", "kq7_out.rtf", "kq7_err.rtf", "./lms2012", "kq7solver.sh start"})
     EXPECT_NE(std::string(buf).find(word), std::string::npos) << word;
+}
+
+// Text that cannot be written all out is a failure (status 1), not a version
+// shown: a stream with room for less than the text, and one that was closed
+// for writing.
+TEST(InfoArgumentsTest, TextThatCannotBeWrittenFails) {
+  struct row {
+    const char* arg;
+    std::size_t room;  // bytes the stream takes; 0: a read-only stream
+    int status;
+  };
+  const row rows[] = {
+      {"--version", 4096, 0}, {"--version", 8, 1}, {"--version", 0, 1},
+      {"--help", 4096, 0},    {"--help", 100, 1},  {"--help", 0, 1},
+  };
+  for (const row& c : rows) {
+    SCOPED_TRACE(std::string(c.arg) + " room " + std::to_string(c.room));
+    char arg0[] = "kq7solver";
+    char* argv[] = {arg0, const_cast<char*>(c.arg), nullptr};
+    char buf[4096] = {};
+    std::FILE* out = c.room ? fmemopen(buf, c.room, "w") : fmemopen(buf, sizeof buf, "r");
+    ASSERT_NE(out, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(print_info(2, argv, "1.0.0-g0", out), c.status);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::fclose(out);
+    EXPECT_EQ(err, c.status ? "kq7solver: cannot write to standard output\n" : "");
+  }
 }
 
 // Uses up every file descriptor, then looks the process up.

@@ -76,6 +76,13 @@ bool skip_size(text_source& s) {
   return true;
 }
 
+// The exit status once the text is out: 1 when any of it could not be written.
+int info_written(std::FILE* out) {
+  if (std::fflush(out) == 0 && !std::ferror(out)) return 0;
+  std::fputs("kq7solver: cannot write to standard output\n", stderr);
+  return 1;
+}
+
 }  // namespace
 
 int parse_ps_line(const char* line) {
@@ -114,13 +121,13 @@ int find_vm_pid() {
   return pid;
 }
 
-bool print_info(int argc, char* argv[], const char* version, std::FILE* out) {
-  if (argc < 2) return false;
+int print_info(int argc, char* argv[], const char* version, std::FILE* out) {
+  if (argc < 2) return -1;
   if (std::strcmp(argv[1], "--version") == 0) {
     std::fprintf(out, "kq7solver %s\n", version);
-    return true;
+    return info_written(out);
   }
-  if (std::strcmp(argv[1], "--help") != 0) return false;
+  if (std::strcmp(argv[1], "--help") != 0) return -1;
   std::fprintf(out,
                "kq7solver %s: the solver process of the cube-solving robot.\n"
                "\n"
@@ -141,7 +148,7 @@ bool print_info(int argc, char* argv[], const char* version, std::FILE* out) {
                "  --version  print the version and exit\n"
                "  --help     print this and exit\n",
                version, cmd_fname, dat_fname, out_log_fname, err_log_fname);
-  return true;
+  return info_written(out);
 }
 
 void run_solver(int argc, char* argv[]) {

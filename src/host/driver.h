@@ -27,10 +27,12 @@ int scan_ps_listing(std::FILE* listing);
 int find_vm_pid();
 
 // "--version" or "--help" as the first argument: prints the version, or what
-// the solver is, how it is started and its files, to out and returns true;
-// the solver is not started and no file is touched. Any other argument
-// keeps its meaning (the logs stay as inherited): false.
-bool print_info(int argc, char* argv[], const char* version, std::FILE* out);
+// the solver is, how it is started and its files, to out and returns the exit
+// status: 0, or 1 when the text could not be written (a full disk, a closed
+// pipe), said on standard error; the solver is not started and no file is
+// touched. Any other argument keeps its meaning (the logs stay as
+// inherited): -1.
+int print_info(int argc, char* argv[], const char* version, std::FILE* out);
 
 // The whole program: never returns; the process ends through error() or a
 // failed assertion.

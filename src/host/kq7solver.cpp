@@ -5,6 +5,6 @@
 #include "kq7_version.h"
 
 int main(int argc, char* argv[]) {
-  if (print_info(argc, argv, kq7_version, stdout)) return 0;
+  if (const int status = print_info(argc, argv, kq7_version, stdout); status >= 0) return status;
   run_solver(argc, argv);
 }

@@ -29,8 +29,9 @@ void at_exit() { restore_vm_priority(); }
 
 // The stack the handler runs on: a stack overflow raises SIGSEGV with no room
 // left on the overflowed stack, so the priority is restored from this one.
-// Static, as the solver allocates nothing; the handler needs a few hundred
-// bytes, the rest is room for the kernel's signal frame.
+// Static: a handler must not touch the heap, and the solver's own code uses
+// none (only the C library does, for the ps lookup at start-up). The handler
+// needs a few hundred bytes, the rest is room for the kernel's signal frame.
 alignas(16) char handler_stack[32 * 1024];
 
 // The signals whose default action ends the process and that a handler can

@@ -380,7 +380,10 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
                      "The data file copied after the answer before a check scan: its moves instead of the replay")
       ->check(CLI::ExistingFile)
       ->needs(check);
-  doctor->footer("Exit status: 0 the scan was explained, 1 the file could not be read, 64 the command line was not understood.");
+  doctor->footer(
+      "Exit status: 0 the scan was explained, 1 it could not be (a file not read or holding no scan, no such request, "
+      "--check on no check scan, the picture not written: the reason on standard error), 64 the command line was "
+      "not understood.");
   return doctor;
 }
 
