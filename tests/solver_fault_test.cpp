@@ -5,11 +5,13 @@
 // solver (1 s start-up pause each).
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <random>
 
 #include "sim/robot_sim.h"
 #include "sim/sensor_model.h"
+#include "priority_recorder.h"
 #include "solver_process.h"
 
 namespace {
@@ -67,9 +69,16 @@ class SolverFaultTest : public SolverProcessTest {
 // Whatever ends the solver while the controller's process runs at priority
 // 19 (a signal, error() on a file fault, a failed internal check) puts it
 // back to 0 first. The solver with a failing check is a test build whose
-// search fails its check after some thousand steps.
+// search fails its check after some thousand steps. Here the test builds
+// record their priority calls, so the restore is seen by anyone; only root
+// may restore a priority, so only as root is the controller's process seen
+// back at 0 too (and the controller's own solver, which records nothing,
+// checked at all).
 TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
-  if (geteuid() != 0) GTEST_SKIP() << "not root: priority 0 cannot be restored from 19";
+  const bool native = std::getenv("KQ7_SOLVER_CMD") == nullptr;
+  const bool root = geteuid() == 0;
+  if (!native && !root)
+    GTEST_SKIP() << "not root: priority 0 cannot be restored from 19, and the controller's solver records nothing";
   struct row {
     const char* name;
     const char* binary;
@@ -105,13 +114,17 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
       {"failed check", KQ7SOLVER_FAILING_CHECK, false, nullptr, 128 + SIGABRT,
        "Assertion `steps < 20000' failed"},
   };
-  start_vm();
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(setpriority(PRIO_PROCESS, vm, 0), 0);
+    // A fresh controller's process for each row, at priority 0: only root
+    // could put a lowered one back.
+    start_vm();
+    ASSERT_EQ(nice_of(vm), 0);
     fs::remove_all(robot.cmd_path());
     fs::remove_all(robot.dat_path());
-    proc.start(true, true, c.binary);
+    fs::remove(dir / priority_calls_fname);
+    const char* binary = c.binary ? c.binary : native ? KQ7SOLVER_RECORDING : nullptr;
+    proc.start(true, true, binary);
     ASSERT_EQ(exchange(2), 1);
     if (c.before_search || !c.fault) {
       robot.write_scan(random_scan(1));
@@ -122,7 +135,11 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
       c.fault();
     }
     EXPECT_EQ(proc.wait_exit(search_timeout), c.status);
-    EXPECT_EQ(nice_of(vm), 0);
+    if (binary) {
+      const std::string v = std::to_string(vm);
+      EXPECT_EQ(dir.read(priority_calls_fname), v + " 19\n" + v + " 0\n");
+    }
+    if (root) EXPECT_EQ(nice_of(vm), 0);
     EXPECT_NE(robot.read_command().value_or(4) % 2, 1) << "no response after a fatal fault";
     const std::string err = dir.read("err.txt").value_or("");
     EXPECT_TRUE(testing::internal::RE::PartialMatch(err, c.err)) << err;
@@ -178,7 +195,7 @@ TEST_F(SolverFaultTest, OddDataFilesAreAnswered) {
       {"empty", "", "Scan incomplete: 0 of 162 numbers"},
       {"text", "the scan\r\n", "Scan incomplete: 0 of 162 numbers"},
       {"one long number", std::string(8'000'000, '9'), "Scan incomplete: 1 of 162 numbers"},
-      {"one long number then a scan", std::string(8'000'000, '3') + "\r" + scan_text(random_scan(3)),
+      {"one long number then a scan", std::string(8'000'000, '3') + "\r" + data_text(random_scan(3)),
        "Scan out of range: facelet 0"},
       {"megabytes of numbers", many_ones, "Scan ambiguous: centres 0 and 1 read alike"},
       {"binary", binary, "Scan incomplete: 0 of 162 numbers"},
@@ -244,7 +261,7 @@ TEST_F(SolverFaultTest, UnusableDataFileEndsInBoundedTime) {
 // its writer holds the FIFO open, and a part scan held open is answered 7
 // after the 5 s.
 TEST_F(SolverFaultTest, DataFileFifoIsReadUntilItsWriterCloses) {
-  const std::string scan = scan_text(scan_numbers_of(cube(), sensor_model{}, sim_fault::none));
+  const std::string scan = data_text(scan_numbers_of(cube(), sensor_model{}, sim_fault::none));
   std::size_t hundred = 0;  // the end of the 100th number
   for (int k = 0; k < 100; ++k) hundred = scan.find('\r', hundred) + 1;
   struct row {
@@ -266,7 +283,10 @@ TEST_F(SolverFaultTest, DataFileFifoIsReadUntilItsWriterCloses) {
   proc.start(true);
   for (const row& c : rows) {
     SCOPED_TRACE(c.name);
-    const int fd = solve_through_fifo("4\r");
+    // The solver's 5 s start when it opens the data file: after the last
+    // attempt that found it not yet open, before the open is seen.
+    auto not_yet_open = std::chrono::steady_clock::now();
+    const int fd = solve_through_fifo("4\r", &not_yet_open);
     ASSERT_GE(fd, 0) << "the solver never opened the data file";
     const auto t0 = std::chrono::steady_clock::now();
     std::size_t from = 0;
@@ -278,13 +298,15 @@ TEST_F(SolverFaultTest, DataFileFifoIsReadUntilItsWriterCloses) {
     EXPECT_EQ(write(fd, scan.data() + from, c.end - from), static_cast<ssize_t>(c.end - from)) << "read no further";
     if (!c.keep_open) close(fd);
     EXPECT_EQ(robot.wait_response(response_timeout), c.rsp);
-    const auto waited = std::chrono::steady_clock::now() - t0;
+    const auto answered = std::chrono::steady_clock::now();
     if (c.rsp == 3) EXPECT_EQ(dir.read(dat_fname), "0\r");
     else expect_complete_answer(c.rsp);
     if (c.keep_open) {
-      // The 162nd number ends the reading; short of it, only the 5 s do.
-      if (c.rsp == 3) EXPECT_LT(waited, 4s);
-      else EXPECT_GE(waited, 5s);
+      // The 162nd number ends the reading; short of it, only the 5 s do (its
+      // wait is counted in whole milliseconds, so it may end up to 1 ms
+      // short of them).
+      if (c.rsp == 3) EXPECT_LT(answered - t0, 4s);
+      else EXPECT_GE(answered - not_yet_open, 5s - 1ms);
       close(fd);
     }
   }

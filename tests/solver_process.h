@@ -56,7 +56,9 @@ class SolverProcessTest : public ::testing::Test {
   // data file, once the solver has opened it for reading: from then on the
   // solver is inside the solve request and waits for the scan. The FIFO's
   // name is removed, so the solver's answer goes to a plain new file.
-  int solve_through_fifo(const std::string& command) {
+  // not_yet_open: a time before the solver opened it (the start of the last
+  // attempt that found no reader).
+  int solve_through_fifo(const std::string& command, std::chrono::steady_clock::time_point* not_yet_open = nullptr) {
     const fs::path fifo = robot.dat_path();
     fs::remove(fifo);
     if (mkfifo(fifo.c_str(), 0600) != 0) return -1;
@@ -64,7 +66,9 @@ class SolverProcessTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + response_timeout;
     int fd = -1;
     while (fd < 0 && std::chrono::steady_clock::now() < end) {
+      const auto attempt = std::chrono::steady_clock::now();
       fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until a reader has it open
+      if (fd < 0 && not_yet_open) *not_yet_open = attempt;
       if (fd < 0) std::this_thread::sleep_for(2ms);
     }
     fs::remove(fifo);

@@ -1,6 +1,8 @@
 // The priority restore on the way out of a stack overflow: the handler runs on
 // a stack of its own, so the controller's process is back at priority 0 when
-// the overflow ends the solver with SIGSEGV.
+// the overflow ends the solver with SIGSEGV. The calls are recorded
+// (priority_recorder.h), so the restore is seen without the right to make
+// it (root); as root the controller's process is seen back at 0 too.
 #include "host/vm_priority.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+
+#include "priority_recorder.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,7 +32,7 @@ int overflow(int depth) {
 }
 
 TEST(VmPriorityTest, RestoredWhenTheStackOverflows) {
-  if (geteuid() != 0) GTEST_SKIP() << "not root: priority 0 cannot be restored from 19";
+  scratch_dir dir;
   // The controller's process, played by a child that waits to be killed.
   const pid_t vm = fork();
   if (vm == 0) {
@@ -40,6 +46,8 @@ TEST(VmPriorityTest, RestoredWhenTheStackOverflows) {
   if (solver == 0) {
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    if (chdir(dir.path().c_str()) != 0) _exit(5);
+    record_priority_calls();
     guard_vm_priority();
     lower_vm_priority(vm);
     errno = 0;
@@ -56,7 +64,9 @@ TEST(VmPriorityTest, RestoredWhenTheStackOverflows) {
   waitpid(vm, nullptr, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_EQ(nice, 0);
+  const std::string v = std::to_string(vm);
+  EXPECT_EQ(dir.read(priority_calls_fname), v + " 19\n" + v + " 0\n");
+  if (geteuid() == 0) EXPECT_EQ(nice, 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 namespace {
 
+int set_priority(int pid, int prio) { return setpriority(PRIO_PROCESS, static_cast<id_t>(pid), prio); }
+
 // The process lowered to priority 19, or 0 when none is. Read by the signal
 // handler, hence a sig_atomic_t (an int here, as a pid is).
 volatile sig_atomic_t lowered_pid = 0;
@@ -42,6 +44,8 @@ const int guarded_signals[] = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGT
 
 }  // namespace
 
+set_priority_fn set_priority_call = set_priority;
+
 void guard_vm_priority() {
   std::atexit(at_exit);
   stack_t ss{};
@@ -66,12 +70,12 @@ void lower_vm_priority(int pid) {
   if (pid <= 0) return;
   // Remembered first: a signal arriving right after the change must see it.
   lowered_pid = pid;
-  setpriority(PRIO_PROCESS, pid, 19);
+  set_priority_call(pid, 19);
 }
 
 void restore_vm_priority() {
   const int pid = lowered_pid;
   if (pid <= 0) return;
-  setpriority(PRIO_PROCESS, pid, 0);
+  set_priority_call(pid, 0);
   lowered_pid = 0;
 }

@@ -6,6 +6,13 @@
 // slowed down until the controller is rebooted. The handler runs on a stack
 // of its own, so a stack overflow restores it too. SIGKILL cannot be caught.
 
+// The call that sets a process's priority: setpriority(PRIO_PROCESS, pid,
+// prio). A test build puts a recorder in its place, so that the lowering and
+// the restore are seen without the right to restore (root). Set before
+// guard_vm_priority; it must be async-signal-safe.
+using set_priority_fn = int (*)(int pid, int prio);
+extern set_priority_fn set_priority_call;
+
 // Installs the exit and signal hooks. Called once at start-up, before the
 // first lowering.
 void guard_vm_priority();
