@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_names.h"
 #include "death_case.h"
 #include "sim/random_cube.h"
 #include "sim/robot_sim.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr char letters[] = "rbogwy";
+constexpr const char* letters = colour_letters;
 
 net_letters net_of(const cube& c) {
   net_letters centres{};
