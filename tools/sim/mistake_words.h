@@ -1,7 +1,8 @@
 #pragma once
-// The words of a mistake as the command line names it ("swap:1:3",
-// "rotate:1:1+swap:0:2"): the pieces between separators and the whole
-// numbers among them. Shared by the reading and the turning mistakes.
+// The words of a mistake or a move as the command line names it
+// ("swap:1:3", "rotate:1:1+swap:0:2", "4:-1"): the pieces between
+// separators and the whole numbers among them. Shared by the reading and the
+// turning mistakes and the move lists.
 
 #include <climits>
 #include <optional>

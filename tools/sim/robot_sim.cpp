@@ -1,12 +1,13 @@
 #include "sim/robot_sim.h"
 
-#include <charconv>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
 #include "colour/colour_names.h"
 #include "cube/cube_map.h"
 #include "sim/cube_orientation.h"
+#include "sim/mistake_words.h"
 #include "sim/random_cube.h"
 
 namespace {
@@ -47,18 +48,12 @@ std::vector<robot_move> parse_move_text(std::string_view text) {
     size_t end = i;
     while (end < text.size() && !is_sep(text[end])) ++end;
     const std::string_view word = text.substr(i, end - i);
-    const size_t colon = word.find(':');
-    int face = -1;
-    int turn = 0;
-    bool ok = colon != std::string_view::npos;
-    if (ok) {
-      auto [fp, fe] = std::from_chars(word.data(), word.data() + colon, face);
-      auto [tp, te] = std::from_chars(word.data() + colon + 1, word.data() + word.size(), turn);
-      ok = fe == std::errc() && fp == word.data() + colon && te == std::errc() &&
-           tp == word.data() + word.size() && face >= 0 && face < 6 && (turn == 1 || turn == 2 || turn == -1);
-    }
-    if (!ok) throw std::runtime_error("not a move \"" + std::string(word) + "\" (face 0..5 : turn 1, 2 or -1)");
-    out.push_back({face, turn});
+    const std::vector<std::string_view> w = split_words(word, ':');
+    const std::optional<int> face = w.size() == 2 ? whole_number(w[0], 0, 5) : std::nullopt;
+    const std::optional<int> turn = w.size() == 2 ? whole_number(w[1], -1, 2) : std::nullopt;
+    if (!face || !turn || *turn == 0)
+      throw std::runtime_error("not a move \"" + std::string(word) + "\" (face 0..5 : turn 1, 2 or -1)");
+    out.push_back({*face, *turn});
     i = end;
   }
   return out;
