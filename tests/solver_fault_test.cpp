@@ -139,7 +139,9 @@ TEST_F(SolverFaultTest, DyingSolverRestoresTheControllersPriority) {
       const std::string v = std::to_string(vm);
       EXPECT_EQ(dir.read(priority_calls_fname), v + " 19\n" + v + " 0\n");
     }
-    if (root) EXPECT_EQ(nice_of(vm), 0);
+    if (root) {
+      EXPECT_EQ(nice_of(vm), 0);
+    }
     EXPECT_NE(robot.read_command().value_or(4) % 2, 1) << "no response after a fatal fault";
     const std::string err = dir.read("err.txt").value_or("");
     EXPECT_TRUE(testing::internal::RE::PartialMatch(err, c.err)) << err;

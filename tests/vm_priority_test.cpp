@@ -66,7 +66,9 @@ TEST(VmPriorityTest, RestoredWhenTheStackOverflows) {
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
   const std::string v = std::to_string(vm);
   EXPECT_EQ(dir.read(priority_calls_fname), v + " 19\n" + v + " 0\n");
-  if (geteuid() == 0) EXPECT_EQ(nice, 0);
+  if (geteuid() == 0) {
+    EXPECT_EQ(nice, 0);
+  }
 }
 
 }  // namespace
