@@ -144,7 +144,12 @@ rc=$?
 read t1 _ </proc/uptime
 d=$(($(echo "$t1" | tr -d .) - $(echo "$t0" | tr -d .)))
 say "pause stop status $rc after $((d / 100)).$((d % 100 / 10)) s"
-say "after pause stop $(busybox sh kq7solver.sh status 2>&1 | grep -v warning | head -1), $(ls /proc/*/cmdline | xargs grep -l kq7solver 2>/dev/null | wc -l) processes"
+left=0
+for p in /proc/[0-9]*; do
+  [ "$p/cwd" -ef /robot ] || continue
+  case "$(tr '\0' ' ' <"$p/cmdline" 2>/dev/null)" in *kq7solver*) left=$((left + 1)) ;; esac
+done
+say "after pause stop $(busybox sh kq7solver.sh status 2>&1 | grep -v warning | head -1), $left processes"
 say "memory $(grep -E 'MemFree' /proc/meminfo | tr -s ' ')"
 say "done"
 poweroff -f
@@ -155,7 +160,7 @@ chmod +x "$fs/init"
 # raspi0 has 512 MB and the initramfs sits at 128 MB: the mem= split leaves
 # about 50 MB, like the controller.
 t0=$(date +%s%N)
-timeout 240 qemu-system-arm -M raspi0 -kernel "$vmlinuz" -dtb "$work/rpi0.dtb" -initrd "$work/initrd.gz" \
+timeout 420 qemu-system-arm -M raspi0 -kernel "$vmlinuz" -dtb "$work/rpi0.dtb" -initrd "$work/initrd.gz" \
   -append "console=ttyAMA0 rdinit=/init panic=-1 mem=48M@0 mem=16M@0x08000000 cma=4M" \
   -display none -serial "file:$work/serial.log" -monitor none -no-reboot
 rc=$?

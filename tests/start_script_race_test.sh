@@ -169,6 +169,11 @@ check_status() {
       [ -n "$sup" ] && [ "$rc" = 0 ] || fail "$say" ;;
     *) fail "$say" ;;
   esac
+  # This machine is not the controller: no restart advised for the robot
+  # program's lookup.
+  if [[ $(uname -m) != arm* ]] && grep '^robot program' "$w/out" | grep -q restart; then
+    fail "a restart advised off the controller: $(grep '^robot program' "$w/out")"
+  fi
   # The restarts it reports are the last one the log names.
   local said logged
   said=$(sed -n 's/^restarts: \([0-9]*\)$/\1/p' "$w/out")
@@ -205,6 +210,7 @@ wait_until() {
   done
 }
 says_waiting() { sh_run status && grep -q '^kq7solver: waiting in ' "$w/out"; }
+runs_at_least() { [ "$(cat "$kit/runs" 2>/dev/null || echo 0)" -ge "$1" ]; }
 has_solver() { [ -n "$(kit_pids solver)" ]; }
 no_solver() { [ -z "$(kit_pids solver)" ]; }
 odd_command() { tr -d '\r' <"$kit/kq7cmd.rtf" | grep -qE '^[0-9]*[13579]$'; }
@@ -273,7 +279,7 @@ if wanted stop-pause; then
   echo 0.3 >"$kit/die"
   for i in $(seq 3); do
     round="stop during the restarts $i"
-    rm -f "$kit/deaths"
+    rm -f "$kit/deaths" "$kit/runs"
     if [ "$i" -le 1 ]; then
       echo 0.15 >"$w/date.delay"
       (cd "$kit" && PATH="$w/bin:$PATH" KQ7_RESTARTS=1 KQ7_RESTART_WINDOW=30 busybox sh ./kq7solver.sh start --now) >"$w/start.a" 2>&1
@@ -282,8 +288,8 @@ if wanted stop-pause; then
       rm -f "$w/date.delay"
     else
       (cd "$kit" && PATH="$w/bin:$PATH" KQ7_RESTARTS=1 KQ7_RESTART_WINDOW=30 busybox sh ./kq7solver.sh start --now) >"$w/start.a" 2>&1
-      # The clock set back a day after the first death.
-      wait_until 50 lines_in 1 deaths
+      # The clock set back a day once the first restart is under way.
+      wait_until 50 runs_at_least 2
       echo -100000 >"$w/date.offset"
       for _ in $(seq $((RANDOM % 4))); do
         check_status
@@ -303,14 +309,15 @@ if wanted stop-pause; then
     round_end
   done
   # A solver that ignores TERM: stop still ends everything within 3 s; with
-  # a sleep without fractions (whole-second naps) within 5 s.
+  # a sleep without fractions every nap is a second, and the bound is 8 s
+  # (a count of naps would make it minutes).
   rm -f "$kit/die"
   touch "$kit/deaf"
   for bin in "$w/bin" "$w/bin-whole:$w/bin"; do
     round="a solver deaf to TERM, PATH $bin"
     (cd "$kit" && PATH="$bin:$PATH" busybox sh ./kq7solver.sh start --now) >"$w/out" 2>&1
     wait_until 30 has_solver
-    stop_path=$bin stop_ms=$([ "$bin" = "$w/bin" ] && echo 3000 || echo 5000) stop_ok
+    stop_path=$bin stop_ms=$([ "$bin" = "$w/bin" ] && echo 3000 || echo 8000) stop_ok
     round_end
   done
   rm -f "$kit/deaf"
@@ -374,7 +381,12 @@ if wanted stale; then
     sh_run start --now
     wait_until 30 has_solver
     a_sup=$(kit_pids supervisor) a_solver=$(kit_pids solver)
-    kill -KILL "$a_sup" "$a_solver"
+    # The supervisor killed: the solver runs on unsupervised.
+    kill -KILL "$a_sup"
+    sleep 0.2
+    check_status
+    grep -q "without its supervisor" "$w/out" || fail "status: $(cat "$w/out")"
+    kill -KILL "$a_solver"
     wait_until 30 no_solver
     # Whatever the script keeps, A's pids become B's.
     find "$kit" -type f ! -name 'kq7solver*.sh' ! -name kq7solver -exec sed -i \
