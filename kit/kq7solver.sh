@@ -284,8 +284,9 @@ died() {
     cp kq7cmd.rtf kq7cmd.rtf.1
     cp kq7dat.rtf kq7dat.rtf.1
     if [ -n "$again" ]; then
-      printf '1\r' >kq7cmd.rtf
+      # The note first: whoever sees the answer 1 finds where the scan went.
       note "$text; the request $cmd killed it twice: cleared (1 in kq7cmd.rtf), its scan kept as kq7dat.rtf.1"
+      printf '1\r' >kq7cmd.rtf
       return
     fi
     text="$text; the request $cmd was pending: kept as kq7cmd.rtf.1 and kq7dat.rtf.1, served once more"
