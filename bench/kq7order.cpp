@@ -85,31 +85,6 @@ void row(const char* kind, const tally& t, bool made) {
               t.worst_ms);
 }
 
-// A reading convention drawn at random: family bit 1 a shared order of the
-// nine readings, 2 a hold per face, 4 an order of the faces.
-scan_mistake random_convention(std::mt19937_64& rng, int family) {
-  scan_mistake m;
-  if (family & 4) {
-    order_step s{order_step::faces, -1, 0};
-    for (int f = 0; f < 6; ++f) s.list[f] = f;
-    std::shuffle(s.list.begin(), s.list.begin() + 6, rng);
-    m.push_back(s);
-  }
-  if (family & 2)
-    for (int f = 0; f < 6; ++f) {
-      const int h = static_cast<int>(rng() % 8);
-      if (h >= 1 && h <= 3) m.push_back({order_step::rotate, f, h});
-      if (h >= 4) m.push_back({order_step::mirror, f, 2 * (h - 4)});
-    }
-  if (family & 1) {
-    order_step s{order_step::order, -1, 0};
-    for (int p = 0; p < 9; ++p) s.list[p] = p;
-    std::shuffle(s.list.begin(), s.list.end(), rng);
-    m.push_back(s);
-  }
-  return m;
-}
-
 // The doctor on each draw, read from the solver's log when one is given.
 tally draws_of(int family, int n, const std::string& solver) {
   std::mt19937_64 rng(1000 + family);

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,25 +100,7 @@ TEST(DoctorOrder, LearnsRandomConventions) {
   std::mt19937_64 rng(23);
   for (int family : {1, 2, 4, 7})
     for (int k = 0; k < 3; ++k) {
-      scan_mistake m;
-      if (family & 4) {
-        order_step s{order_step::faces, -1, 0};
-        std::iota(s.list.begin(), s.list.begin() + 6, 0);
-        std::shuffle(s.list.begin(), s.list.begin() + 6, rng);
-        m.push_back(s);
-      }
-      if (family & 2)
-        for (int f = 0; f < 6; ++f) {
-          const int h = static_cast<int>(rng() % 8);
-          if (h >= 1 && h <= 3) m.push_back({order_step::rotate, f, h});
-          if (h >= 4) m.push_back({order_step::mirror, f, 2 * (h - 4)});
-        }
-      if (family & 1) {
-        order_step s{order_step::order, -1, 0};
-        std::iota(s.list.begin(), s.list.end(), 0);
-        std::shuffle(s.list.begin(), s.list.end(), rng);
-        m.push_back(s);
-      }
+      const scan_mistake m = random_convention(rng, family);
       const std::string text = scan_mistake_text(m);
       SCOPED_TRACE(text);
       const reading_order made = order_of(m);

@@ -9,6 +9,7 @@
 // docs/protocol.md (reading 9 * face + position, position 8 the centre).
 
 #include <array>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ void undo_order(const reading_order& from, const int* stored, int* sensor);
 // steps joined by '+' ("swap:1:3+rotate:1:1"). Throws std::runtime_error on
 // anything else.
 scan_mistake parse_scan_mistake(std::string_view text);
+
+// A reading convention drawn at random from the families of `family`'s bits:
+// 1 a shared order of the nine readings, 2 a hold per face, 4 an order of the
+// faces.
+scan_mistake random_convention(std::mt19937_64& rng, int family);
 std::string scan_mistake_text(const scan_mistake& m);
 
 // Where position pos (0..8) of face f lies, by the faces that meet there:
