@@ -401,7 +401,7 @@ std::vector<clock_case> bounded_clocks() {
       return r() % 200 == 0 ? uint64_t{kq7_step_clock_bound} : r() % 61;
     });
   }
-  for (int t : {0, 1, 9, 10, 11, 25, 3000}) add("a tick every step", rng() % 100000, t, false, [B](long) { return B; });
+  for (int t : {0, 1, 9, 10, 11, 25, 3000}) add("a tick every step", rng() % 100000, t, false, [](long) { return B; });
   for (int i = 0; i < 4; ++i) {
     const uint64_t c = 1 + rng() % B;
     add("across the 32-bit wrap, " + std::to_string(c) + " per step", 0x100000000u - 1000000 - rng() % 2000000,
