@@ -2,13 +2,20 @@
 # Builds and runs every test: in the default and the sanitizer preset, the
 # controller's build (arm) under the emulator, and the fuzz targets.
 #
-# Two lanes. The test lane (this shell) runs each preset's tests in turn;
-# the build lane (in the background, at a lower priority) builds the next
-# presets meanwhile, so that the processor time the tests leave (their waits
-# for the solver's poll, its start-up pause, the emulators) goes into
-# compiling, and the tests run as fast as they would alone. The soak, mostly
-# waiting, runs beside both. Each phase's wall time is printed as it ends and
-# once more at the end.
+# The tests spend much of their time waiting (for the solver's poll, its
+# start-up pause, the emulators), so the work runs in lanes that fill each
+# other's waits:
+#   - the default preset is built first (everything the tests run: the
+#     target kq7_tested, which leaves out the benchmarks);
+#   - a build lane, at a lower priority, then configures and builds the
+#     sanitizer, controller and fuzz presets one after the other;
+#   - the default preset's tests, then the controller's, run in this shell;
+#     the sanitizer preset's tests in a second lane as soon as it is built;
+#     the 4-minute soak beside all of them;
+#   - the fuzz targets last, alone, so that each gets a whole core for its
+#     60 s.
+# Each phase's wall time is printed as it ends and once more at the end; the
+# logs of the background lanes are in build/test-lane/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,13 +38,20 @@ phase() {
   return $rc
 }
 
-# The build lane: configures and builds the presets after the default one,
-# one after the other; "<preset>.done" (or ".failed") says when each is.
+# build PRESET: configures and builds what its tests run (the fuzz preset's
+# build preset names its targets).
+build() {
+  local p=$1 target=(--target kq7_tested)
+  [ "$p" = fuzz ] && target=()
+  phase "$p configure" quiet cmake --preset "$p" && phase "$p build" cmake --build --preset "$p" -j "$jobs" "${target[@]}"
+}
+
+# The build lane: the presets after the default one, one after the other;
+# "<preset>.done" (or ".failed") says when each is.
 build_lane() {
   local p
   for p in asan arm fuzz; do
-    if ! { phase "$p configure" quiet cmake --preset "$p" && phase "$p build" cmake --build --preset "$p" -j "$jobs"; } \
-      >"$lane/$p.log" 2>&1; then
+    if ! build "$p" >"$lane/$p.log" 2>&1; then
       touch "$lane/$p.failed"
       return 1
     fi
@@ -49,11 +63,11 @@ build_lane() {
 wait_built() {
   local p=$1 t0=$SECONDS
   while [ ! -e "$lane/$p.done" ]; do
-    if [ -e "$lane/$p.failed" ] || ! kill -0 "$lane_pid" 2>/dev/null; then
+    if [ -e "$lane/$p.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
       [ -e "$lane/$p.done" ] && break
       cat "$lane/$p.log" 2>/dev/null || true
       echo "error: the $p build failed" >&2
-      exit 1
+      return 1
     fi
     sleep 1
   done
@@ -61,18 +75,41 @@ wait_built() {
   echo "-- waited for the $p build: $((SECONDS - t0)) s"
 }
 
-# Background work runs in process groups of their own (the soak: ctest, the
+# The sanitizer lane: the asan preset's tests once it is built.
+asan_lane() {
+  wait_built asan && phase "asan tests" ctest --preset asan
+}
+
+# Waits for a background lane; its log, and failure, when it failed.
+finish() {
+  local name=$1 pid=$2 log=$3 t0=$SECONDS rc=0
+  wait "$pid" || rc=$?
+  echo "waited for the $name $((SECONDS - t0))" >>"$lane/times"
+  echo "-- waited for the $name: $((SECONDS - t0)) s"
+  if [ "$rc" != 0 ]; then
+    cat "$log"
+    echo "error: the $name failed" >&2
+    return 1
+  fi
+  grep -E "tests passed|Total Test time" "$log" || true
+}
+
+# Background lanes run in process groups of their own (the soak: ctest, the
 # test, its solver and dummy processes); whatever ends the script stops them.
-soak_pid=
-lane_pid=
+bg_pids=()
+start_bg() {
+  set -m
+  "$@" &
+  bg_pids+=($!)
+  set +m
+}
 stop_background() {
   local pid
-  for pid in $soak_pid $lane_pid; do
+  for pid in "${bg_pids[@]}"; do
     kill -TERM -- "-$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  soak_pid=
-  lane_pid=
+  bg_pids=()
 }
 summary() {
   echo "== wall time by phase (s)"
@@ -84,39 +121,31 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 echo "== preset default"
-phase "default configure" quiet cmake --preset default
-phase "default build" cmake --build --preset default -j "$jobs"
+build default
 
 export jobs lane
-set -m
-nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build_lane); build_lane" &
-lane_pid=$!
-set +m
+start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane"
+build_pid=${bg_pids[-1]}
+# The soak spends its four minutes mostly waiting for the solver's 100 ms
+# poll.
+start_bg ctest --preset default -L soak >build/default/soak.log 2>&1
+soak_pid=${bg_pids[-1]}
+start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f phase wait_built asan_lane); asan_lane" \
+  >"$lane/asan-tests.log" 2>&1
+asan_pid=${bg_pids[-1]}
 
 phase "default tests" ctest --preset default -LE soak
 
-# The soak spends its four minutes mostly waiting for the solver's 100 ms
-# poll: it runs beside the other presets' tests and is reported at the end.
-set -m
-ctest --preset default -L soak >build/default/soak.log 2>&1 &
-soak_pid=$!
-set +m
+echo "== preset arm"
+wait_built arm
+phase "arm tests" ctest --preset arm
 
-for p in asan arm fuzz; do
-  echo "== preset $p"
-  wait_built "$p"
-  phase "$p tests" ctest --preset "$p"
-done
+echo "== preset asan"
+finish "asan lane" "$asan_pid" "$lane/asan-tests.log"
+
+echo "== preset fuzz"
+wait_built fuzz
+phase "fuzz tests" ctest --preset fuzz
 
 echo "== soak (default preset)"
-t0=$SECONDS
-soak_status=0
-wait "$soak_pid" || soak_status=$?
-soak_pid=
-echo "waited for the soak $((SECONDS - t0))" >>"$lane/times"
-echo "-- waited for the soak: $((SECONDS - t0)) s"
-if [ "$soak_status" != 0 ]; then
-  cat build/default/soak.log
-  exit 1
-fi
-grep -E "tests passed|Total Test time" build/default/soak.log || true
+finish soak "$soak_pid" build/default/soak.log
