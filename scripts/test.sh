@@ -7,15 +7,17 @@
 # other's waits:
 #   - the default preset is built first (everything the tests run: the
 #     target kq7_tested, which leaves out the benchmarks);
-#   - a build lane, at a lower priority, then configures and builds the
-#     sanitizer, controller and fuzz presets one after the other;
-#   - the default preset's tests, then the controller's, run in this shell;
-#     the sanitizer preset's tests in a second lane as soon as it is built;
-#     the 4-minute soak beside all of them;
+#   - a build lane, at a lower priority, configures and builds the
+#     controller, sanitizer and fuzz presets one after the other, from the
+#     moment the default build has made the move tables they share;
+#   - the default preset's tests run in this shell, each other preset's
+#     tests in a lane of their own as soon as that preset is built, and the
+#     4-minute soak beside all of them;
 #   - the fuzz targets last, alone, so that each gets a whole core for its
 #     60 s.
-# Each phase's wall time is printed as it ends and once more at the end; the
-# logs of the background lanes are in build/test-lane/.
+# Each phase's wall time is printed as it ends and once more at the end, with
+# how busy the processors were; the logs of the background lanes are in
+# build/test-lane/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,20 +40,33 @@ phase() {
   return $rc
 }
 
-# build PRESET: configures and builds what its tests run (the fuzz preset's
-# build preset names its targets).
+# build PRESET: builds what its tests run (the fuzz preset's build preset
+# names its targets).
 build() {
   local p=$1 target=(--target kq7_tested)
   [ "$p" = fuzz ] && target=()
-  phase "$p configure" quiet cmake --preset "$p" && phase "$p build" cmake --build --preset "$p" -j "$jobs" "${target[@]}"
+  phase "$p build" cmake --build --preset "$p" -j "$jobs" "${target[@]}"
 }
 
 # The build lane: the presets after the default one, one after the other;
-# "<preset>.done" (or ".failed") says when each is.
+# "<preset>.done" (or ".failed") says when each is. Their builds take the
+# move tables from the cache that the default build fills: they start once
+# it has (or once it has ended, when the tables were already there).
 build_lane() {
   local p
   for p in asan arm fuzz; do
-    if ! build "$p" >"$lane/$p.log" 2>&1; then
+    phase "$p configure" quiet cmake --preset "$p" >"$lane/$p.log" 2>&1 || { touch "$lane/$p.failed"; return 1; }
+  done
+  while [ ! build/default/src/tables/tables.stamp -nt "$lane/start" ] && [ ! -e "$lane/default.done" ]; do
+    sleep 1
+  done
+  for p in asan arm fuzz; do
+    # The controller's build builds the host's process tests in the default
+    # build: not while that build runs.
+    while [ "$p" = arm ] && [ ! -e "$lane/default.done" ]; do
+      sleep 1
+    done
+    if ! build "$p" >>"$lane/$p.log" 2>&1; then
       touch "$lane/$p.failed"
       return 1
     fi
@@ -75,9 +90,9 @@ wait_built() {
   echo "-- waited for the $p build: $((SECONDS - t0)) s"
 }
 
-# The sanitizer lane: the asan preset's tests once it is built.
-asan_lane() {
-  wait_built asan && phase "asan tests" ctest --preset asan
+# A test lane: a preset's tests once it is built.
+test_lane() {
+  wait_built "$1" && phase "$1 tests" ctest --preset "$1"
 }
 
 # Waits for a background lane; its log, and failure, when it failed.
@@ -111,35 +126,46 @@ stop_background() {
   done
   bg_pids=()
 }
+# The processors' busy and idle time since the start, from /proc/stat.
+cpu_ticks() { awk '/^cpu / {print $2 + $3 + $4 + $7 + $8, $5 + $6}' /proc/stat; }
 summary() {
+  local busy idle busy0 idle0
   echo "== wall time by phase (s)"
   sort -k1,1 -s "$lane/times" 2>/dev/null | awk '{t=$NF; $NF=""; s[$0]+=t} END {for (k in s) printf "%-28s %5d\n", k, s[k]}' | sort
   printf "%-28s %5d\n" total "$SECONDS"
+  read -r busy0 idle0 <"$lane/start"
+  read -r busy idle < <(cpu_ticks)
+  echo "processors busy $(( 100 * (busy - busy0) / (busy - busy0 + idle - idle0 + 1) ))% of the time"
 }
 trap 'stop_background; summary' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-echo "== preset default"
-build default
-
+cpu_ticks >"$lane/start"
 export jobs lane
-start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane"
+start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane" \
+  >"$lane/build-lane.log" 2>&1
 build_pid=${bg_pids[-1]}
+
+echo "== preset default"
+phase "default configure" quiet cmake --preset default
+build default
+touch "$lane/default.done"
+
 # The soak spends its four minutes mostly waiting for the solver's 100 ms
 # poll.
 start_bg ctest --preset default -L soak >build/default/soak.log 2>&1
 soak_pid=${bg_pids[-1]}
-start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f phase wait_built asan_lane); asan_lane" \
-  >"$lane/asan-tests.log" 2>&1
+lanes=$(declare -f phase wait_built test_lane)
+start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $lanes; test_lane arm" >"$lane/arm-tests.log" 2>&1
+arm_pid=${bg_pids[-1]}
+start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $lanes; test_lane asan" >"$lane/asan-tests.log" 2>&1
 asan_pid=${bg_pids[-1]}
 
 phase "default tests" ctest --preset default -LE soak
 
 echo "== preset arm"
-wait_built arm
-phase "arm tests" ctest --preset arm
-
+finish "arm lane" "$arm_pid" "$lane/arm-tests.log"
 echo "== preset asan"
 finish "asan lane" "$asan_pid" "$lane/asan-tests.log"
 
