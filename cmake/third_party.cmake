@@ -34,9 +34,10 @@ if(BUILD_TESTING)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   # Its project defines the targets GTest::gtest_main and GTest::gmock.
   add_subdirectory(${KQ7_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # Its sources are not ours to warn about.
+  # Its sources are not ours to warn about; like the tests' own code, they
+  # need no more than -O1.
   foreach(t gtest gtest_main gmock gmock_main)
-    target_compile_options(${t} PRIVATE -w)
+    target_compile_options(${t} PRIVATE -w -O1)
   endforeach()
   target_sources(gtest PRIVATE ${PROJECT_SOURCE_DIR}/tests/no_resolver.c)
 endif()

@@ -2,22 +2,16 @@
 # Builds and runs every test: in the default and the sanitizer preset, the
 # controller's build (arm) under the emulator, and the fuzz targets.
 #
-# The tests spend much of their time waiting (for the solver's poll, its
-# start-up pause, the emulators), so the work runs in lanes that fill each
-# other's waits:
-#   - the default preset is built first (everything the tests run: the
-#     target kq7_tested, which leaves out the benchmarks);
-#   - a build lane, at a lower priority, configures and builds the
-#     controller, sanitizer and fuzz presets one after the other, from the
-#     moment the default build has made the move tables they share;
-#   - the default preset's tests run in this shell, each other preset's
-#     tests in a lane of their own as soon as that preset is built, and the
-#     4-minute soak beside all of them;
-#   - the fuzz targets last, alone, so that each gets a whole core for its
-#     60 s.
-# Each phase's wall time is printed as it ends and once more at the end, with
-# how busy the processors were; the logs of the background lanes are in
-# build/test-lane/.
+# Two lanes. The test lane (this shell) builds the default preset (the
+# target kq7_tested: everything the tests run, not the benchmarks), then runs
+# each preset's tests in turn; the build lane (in the background, at a lower
+# priority) builds the next presets meanwhile, so that the processor time the
+# tests leave (their waits for the solver's poll, its start-up pause, the
+# emulators) goes into compiling, and the tests run as fast as they would
+# alone. The soak, mostly waiting, runs beside both; the fuzz targets come
+# last, so that each gets a whole core for its 60 s. Each phase's wall time
+# is printed as it ends and once more at the end, with how busy the
+# processors were; the build lane's logs are in build/test-lane/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,25 +42,12 @@ build() {
   phase "$p build" cmake --build --preset "$p" -j "$jobs" "${target[@]}"
 }
 
-# The build lane: the presets after the default one, one after the other;
-# "<preset>.done" (or ".failed") says when each is. Their builds take the
-# move tables from the cache that the default build fills: they start once
-# it has (or once it has ended, when the tables were already there).
+# The build lane: configures and builds the presets after the default one,
+# one after the other; "<preset>.done" (or ".failed") says when each is.
 build_lane() {
   local p
   for p in asan arm fuzz; do
-    phase "$p configure" quiet cmake --preset "$p" >"$lane/$p.log" 2>&1 || { touch "$lane/$p.failed"; return 1; }
-  done
-  while [ ! build/default/src/tables/tables.stamp -nt "$lane/start" ] && [ ! -e "$lane/default.done" ]; do
-    sleep 1
-  done
-  for p in asan arm fuzz; do
-    # The controller's build builds the host's process tests in the default
-    # build: not while that build runs.
-    while [ "$p" = arm ] && [ ! -e "$lane/default.done" ]; do
-      sleep 1
-    done
-    if ! build "$p" >>"$lane/$p.log" 2>&1; then
+    if ! { phase "$p configure" quiet cmake --preset "$p" && build "$p"; } >"$lane/$p.log" 2>&1; then
       touch "$lane/$p.failed"
       return 1
     fi
@@ -88,11 +69,6 @@ wait_built() {
   done
   echo "waited for the $p build $((SECONDS - t0))" >>"$lane/times"
   echo "-- waited for the $p build: $((SECONDS - t0)) s"
-}
-
-# A test lane: a preset's tests once it is built.
-test_lane() {
-  wait_built "$1" && phase "$1 tests" ctest --preset "$1"
 }
 
 # Waits for a background lane; its log, and failure, when it failed.
@@ -142,36 +118,26 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 cpu_ticks >"$lane/start"
-export jobs lane
-start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane" \
-  >"$lane/build-lane.log" 2>&1
-build_pid=${bg_pids[-1]}
 
 echo "== preset default"
 phase "default configure" quiet cmake --preset default
 build default
-touch "$lane/default.done"
 
+export jobs lane
+start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane"
+build_pid=${bg_pids[-1]}
 # The soak spends its four minutes mostly waiting for the solver's 100 ms
-# poll.
+# poll: it runs beside the other presets' tests and is reported at the end.
 start_bg ctest --preset default -L soak >build/default/soak.log 2>&1
 soak_pid=${bg_pids[-1]}
-lanes=$(declare -f phase wait_built test_lane)
-start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $lanes; test_lane arm" >"$lane/arm-tests.log" 2>&1
-arm_pid=${bg_pids[-1]}
-start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $lanes; test_lane asan" >"$lane/asan-tests.log" 2>&1
-asan_pid=${bg_pids[-1]}
 
 phase "default tests" ctest --preset default -LE soak
 
-echo "== preset arm"
-finish "arm lane" "$arm_pid" "$lane/arm-tests.log"
-echo "== preset asan"
-finish "asan lane" "$asan_pid" "$lane/asan-tests.log"
-
-echo "== preset fuzz"
-wait_built fuzz
-phase "fuzz tests" ctest --preset fuzz
+for p in asan arm fuzz; do
+  echo "== preset $p"
+  wait_built "$p"
+  phase "$p tests" ctest --preset "$p"
+done
 
 echo "== soak (default preset)"
 finish soak "$soak_pid" build/default/soak.log
