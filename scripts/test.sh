@@ -46,7 +46,9 @@ build() {
 # one after the other; "<preset>.done" (or ".failed") says when each is.
 build_lane() {
   local p
-  for p in asan arm fuzz; do
+  # The fuzz targets before the controller's build: nothing builds while
+  # the controller's tests run, the busiest (two emulators at a time).
+  for p in asan fuzz arm; do
     if ! { phase "$p configure" quiet cmake --preset "$p" && build "$p"; } >"$lane/$p.log" 2>&1; then
       touch "$lane/$p.failed"
       return 1
