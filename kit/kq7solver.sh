@@ -191,7 +191,13 @@ supervise() {
   max=${KQ7_RESTARTS:-3}
   window=${KQ7_RESTART_WINDOW:-60}
   put_state starting "$me" - 0 -
-  while [ -z "$stopping" ]; do
+  while :; do
+    # A stop noticed between a death and the next start (whatever the
+    # supervisor was doing) is noted here.
+    if [ -n "$stopping" ]; then
+      note "supervision stopped by kq7solver.sh stop"
+      break
+    fi
     # The solver without arguments writes kq7_out.rtf and kq7_err.rtf;
     # what goes to standard error before that (a failed exec, an
     # emulator's messages) is added to this log when it ends.
@@ -237,7 +243,7 @@ supervise() {
       break
     fi
     died "$((st - 128))"
-    [ -n "$stopping" ] && break
+    [ -n "$stopping" ] && continue
     # At most $max restarts within $window seconds: a pause until the
     # oldest leaves the window, never longer than the window.
     clock
