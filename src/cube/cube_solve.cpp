@@ -464,37 +464,52 @@ int stage_index(const unsigned char* pc, const unsigned char* pe) {
       [pe](int k) { return static_cast<int>(pe[k - elo]); });
 }
 
-// Decodes the record of index i of stage s into plan moves 3 * face + t.
-// At most 17 entries (checked against the record size): the most a record of
-// the largest size holds, so no table content can overrun them.
+// The record of index i of stage s, checked: the index in range, the tables
+// bound, at most 17 moves (the most a record of the largest size holds, so no
+// table content can overrun a list of max_record_moves), a real first move.
+// rs: its size in bytes.
 constexpr int max_record_moves = 17;
-int decode_record(const solve_tabs& T, int s, int i, unsigned char* mv) {
+inline const unsigned char* checked_record(int s, int i, int& rs) {
   const mtab& tab = mt[s];
   const int sz = tab.sz;
   KQ7_ASSERT(0 <= i && i < sz);
   const unsigned char* data = tab.data;
   KQ7_ASSERT(data != NULL);
-  const int rs = tab.rs;
+  rs = tab.rs;
   KQ7_ASSERT(2 * rs - 1 <= max_record_moves);
   const unsigned char* rec = data + rs * (i - 1);
   const int b = rec[0];
   if (b == 255) KQ7_ASSERT(false);  // the tables hold no empty record
   const int f = b / 3;
   KQ7_ASSERT(KQ7_FACE_OK(f));
+  return rec;
+}
+
+// Calls f with each plan move 3 * face + t of the record rec (rs bytes), in
+// order: the first byte is the first move; byte j holds the links to moves
+// 2j - 1 (low half) and 2j (high half).
+template <class F>
+inline void for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
   const auto& next = T.next;
-  int p = b;
-  mv[0] = static_cast<unsigned char>(p);
-  int n = 1;
-  // Byte j holds moves 2j - 1 (low half) and 2j (high half).
+  int p = rec[0];
+  f(p);
   for (int j = 1; j < rs; ++j) {
     const int byte = rec[j];
     p = next[p][byte & 15];
     if (p == end_of_record) break;
-    mv[n++] = static_cast<unsigned char>(p);
+    f(p);
     p = next[p][byte >> 4];
     if (p == end_of_record) break;
-    mv[n++] = static_cast<unsigned char>(p);
+    f(p);
   }
+}
+
+// Decodes the record of index i of stage s into plan moves mv[0..n); returns n.
+int decode_record(const solve_tabs& T, int s, int i, unsigned char* mv) {
+  int rs;
+  const unsigned char* rec = checked_record(s, i, rs);
+  int n = 0;
+  for_each_record_move(T, rec, rs, [&](int m) { mv[n++] = static_cast<unsigned char>(m); });
   return n;
 }
 
@@ -575,38 +590,16 @@ int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const un
     len = c.mv_n;
     last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
   };
-  const auto& next = T.next;
-  int p = rec[0];
-  append(p);
-  // Byte j holds moves 2j - 1 (low half) and 2j (high half).
-  for (int j = 1; j < rs; ++j) {
-    const int byte = rec[j];
-    p = next[p][byte & 15];
-    if (p == end_of_record) break;
-    append(p);
-    p = next[p][byte >> 4];
-    if (p == end_of_record) break;
-    append(p);
-  }
+  for_each_record_move(T, rec, rs, append);
   c.mv_n = len;
   return n;
 }
 
-// Reads the record of index i of stage s with the checks of decode_record,
+// Reads the record of index i of stage s with the checks of checked_record,
 // appends its moves to c's list and keeps them in rows[0..n); returns n.
 int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i, unsigned char* rows) {
-  const mtab& tab = mt[s];
-  const int sz = tab.sz;
-  KQ7_ASSERT(0 <= i && i < sz);
-  const unsigned char* data = tab.data;
-  KQ7_ASSERT(data != NULL);
-  const int rs = tab.rs;
-  KQ7_ASSERT(2 * rs - 1 <= max_record_moves);
-  const unsigned char* rec = data + rs * (i - 1);
-  const int b = rec[0];
-  if (b == 255) KQ7_ASSERT(false);  // the tables hold no empty record
-  const int f = b / 3;
-  KQ7_ASSERT(KQ7_FACE_OK(f));
+  int rs;
+  const unsigned char* rec = checked_record(s, i, rs);
   // A record appends at most 2 * rs - 1 entries.
   if (c.mv_n + 2 * rs - 1 <= cube::max_moves) return append_record<false>(c, T, po, rec, rs, rows);
   return append_record<true>(c, T, po, rec, rs, rows);
