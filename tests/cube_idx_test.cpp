@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <unordered_map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -127,8 +127,42 @@ cube stage0_cube(int key) {
   return cube_from_layout(l);
 }
 
+// Where a face turn takes each stage 0 piece, by its code (3 * location +
+// twist, 2 * location + flip), read off the cube's own turn: the piece is
+// put at every code in turn and the cube turned.
+struct stage0_turns {
+  // [piece][move][code]: piece 0 the corner of slot 7, 1 to 3 the edges of
+  // slots 11 to 9; move 3 * face + (0, 1, 2 for turns 1, 2, -1).
+  int to[4][18][24];
+  stage0_turns() {
+    static const int turns[3] = {1, 2, -1};
+    for (int p = 0; p < 4; ++p) {
+      for (int code = 0; code < 24; ++code) {
+        piece_layout home = home_layout();
+        if (p == 0) {
+          std::swap(home.corner_at[7], home.corner_at[code / 3]);
+          home.corner_tw[7] = code % 3;
+        } else {
+          const int k = 12 - p;
+          std::swap(home.edge_at[k], home.edge_at[code / 2]);
+          home.edge_fl[k] = code % 2;
+        }
+        for (int m = 0; m < 18; ++m) {
+          cube c = cube_from_layout(home);
+          c.rot(m / 3, turns[m % 3]);
+          piece_layout l;
+          EXPECT_TRUE(layout_of(c, l));
+          to[p][m][code] = p == 0 ? 3 * l.corner_at[7] + l.corner_tw[7]
+                                  : 2 * l.edge_at[12 - p] + l.edge_fl[12 - p];
+        }
+      }
+    }
+  }
+};
+
 TEST(CubeIdx, Stage0IsABijectionOnReachableArrangements) {
   const int keys = 24 * 24 * 24 * 24;
+  const stage0_turns turns;
   std::vector<uint8_t> seen(keys, 0);
   std::vector<int> queue;
   queue.reserve(253440);
@@ -138,21 +172,20 @@ TEST(CubeIdx, Stage0IsABijectionOnReachableArrangements) {
   seen[queue[0]] = 1;
   std::vector<int> hits(sm.get_sz(0), 0);
   for (size_t head = 0; head < queue.size(); ++head) {
-    const cube c = stage0_cube(queue[head]);
+    const int key = queue[head];
+    const cube c = stage0_cube(key);
     cube_idx x(c, cm.get_remap(0, 1));
     int ind = x.index(0);
     ASSERT_TRUE(0 <= ind && ind < sm.get_sz(0));
     ++hits[ind];
-    for (int f = 0; f < 6; ++f) {
-      for (int q : {1, 2, -1}) {
-        cube n = c;
-        n.rot(f, q);
-        ASSERT_TRUE(layout_of(n, l));
-        int key = stage0_key(l);
-        if (!seen[key]) {
-          seen[key] = 1;
-          queue.push_back(key);
-        }
+    // The key's digits, most significant first: corner, edges 11, 10, 9.
+    const int code[4] = {key / (24 * 24 * 24), key / (24 * 24) % 24, key / 24 % 24, key % 24};
+    for (int m = 0; m < 18; ++m) {
+      int next = 0;
+      for (int p = 0; p < 4; ++p) next = next * 24 + turns.to[p][m][code[p]];
+      if (!seen[next]) {
+        seen[next] = 1;
+        queue.push_back(next);
       }
     }
   }
@@ -170,32 +203,98 @@ int64_t stage_key(const piece_layout& l, int s) {
   return key;
 }
 
-// Stages 1 to 3 on random legal arrangements with the earlier stages home:
-// one index per arrangement, one arrangement per index, every index used.
+// Every arrangement of stage s's own pieces on the locations that the
+// earlier stages leave free, each given to f once as a legal layout: the
+// other free pieces fill the remaining locations in slot order and close the
+// parity, twist and flip where they can; arrangements they cannot close (the
+// last stage's odd permutations) are left out.
+template <class F>
+class stage_arrangements {
+ public:
+  stage_arrangements(int s, F f) : s_(s), f_(f), l_(home_layout()) {}
+  void run() { place_corner(sm.cn[s_] - 1); }
+
+ private:
+  void place_corner(int k) {
+    if (k < sm.cn[s_ + 1]) return place_edge(sm.en[s_] - 1);
+    for (int at = 0; at < sm.cn[s_]; ++at) {
+      if (corner_used_ >> at & 1) continue;
+      corner_used_ ^= 1 << at;
+      l_.corner_at[k] = at;
+      for (int tw = 0; tw < 3; ++tw) {
+        l_.corner_tw[k] = tw;
+        place_corner(k - 1);
+      }
+      corner_used_ ^= 1 << at;
+    }
+  }
+
+  void place_edge(int k) {
+    if (k < sm.en[s_ + 1]) return close();
+    for (int at = 0; at < sm.en[s_]; ++at) {
+      if (edge_used_ >> at & 1) continue;
+      edge_used_ ^= 1 << at;
+      l_.edge_at[k] = at;
+      for (int fl = 0; fl < 2; ++fl) {
+        l_.edge_fl[k] = fl;
+        place_edge(k - 1);
+      }
+      edge_used_ ^= 1 << at;
+    }
+  }
+
+  void close() {
+    piece_layout l = l_;
+    for (int k = 0, at = 0; k < sm.cn[s_ + 1]; ++k, ++at) {
+      while (corner_used_ >> at & 1) ++at;
+      l.corner_at[k] = at;
+      l.corner_tw[k] = 0;
+    }
+    for (int k = 0, at = 0; k < sm.en[s_ + 1]; ++k, ++at) {
+      while (edge_used_ >> at & 1) ++at;
+      l.edge_at[k] = at;
+      l.edge_fl[k] = 0;
+    }
+    for (int swap = 0; swap < (sm.en[s_ + 1] >= 2 ? 2 : 1); ++swap) {
+      piece_layout t = l;
+      if (swap) std::swap(t.edge_at[0], t.edge_at[1]);
+      for (t.corner_tw[0] = 0; t.corner_tw[0] < 3; ++t.corner_tw[0])
+        for (t.edge_fl[0] = 0; t.edge_fl[0] < 2; ++t.edge_fl[0])
+          if (layout_legal(t)) return f_(t);
+    }
+  }
+
+  int s_;
+  F f_;
+  piece_layout l_;
+  unsigned corner_used_ = 0, edge_used_ = 0;
+};
+
+// Stages 1 to 3 on every legal arrangement of their pieces with the earlier
+// stages home: one index per arrangement, one arrangement per index, every
+// index used.
 TEST(CubeIdx, Stages1To3AreBijectionsOnLegalArrangements) {
-  std::mt19937_64 rng(12345);
   for (int s = 1; s < 4; ++s) {
+    SCOPED_TRACE("stage " + std::to_string(s));
     const int sz = sm.get_sz(s);
     std::vector<int64_t> key_of(sz, -1);
-    std::unordered_map<int64_t, int> ind_of;
-    ind_of.reserve(2 * sz);
-    const int samples = 20 * sz;
-    for (int i = 0; i < samples; ++i) {
-      const piece_layout l = random_layout(rng, s);
+    int arrangements = 0;
+    auto check = [&](const piece_layout& l) {
+      if (::testing::Test::HasFatalFailure()) return;
+      ++arrangements;
       const cube c = cube_from_layout(l);
       cube_idx x(c, cm.get_remap(0, 1));
       for (int e = 0; e < s; ++e) ASSERT_EQ(x.index(e), 0);
       const int ind = x.index(s);
-      ASSERT_TRUE(0 <= ind && ind < sz) << "stage " << s;
-      const int64_t key = stage_key(l, s);
-      if (key_of[ind] < 0) key_of[ind] = key;
-      ASSERT_EQ(key_of[ind], key) << "stage " << s << ": two arrangements share index " << ind;
-      auto [it, fresh] = ind_of.emplace(key, ind);
-      ASSERT_EQ(it->second, ind) << "stage " << s << ": one arrangement, two indices";
-    }
+      ASSERT_TRUE(0 <= ind && ind < sz);
+      ASSERT_EQ(key_of[ind], -1) << "two arrangements share index " << ind;
+      key_of[ind] = stage_key(l, s);
+    };
+    stage_arrangements<decltype(check)>(s, check).run();
+    EXPECT_EQ(arrangements, sz);
     int used = 0;
     for (int64_t k : key_of) used += k >= 0;
-    EXPECT_EQ(used, sz) << "stage " << s;
+    EXPECT_EQ(used, sz);
   }
 }
 
