@@ -4,6 +4,20 @@
 # the host C library's headers, on the cross compiler's path.
 find_package(Threads REQUIRED)
 
+# kq7_command_line(<sources...>): a program's front end, the file that
+# parses its command line with CLI11, is built with little optimisation:
+# parsing a few arguments gains nothing from it, and the header-only
+# library's code is most of that file's build time (-O3: 23 s for kq7robot's,
+# -O1: 12 s; clang with the sanitizers at -O1: 25 s, at -O0: 10 s). The work
+# the program does is in its libraries, built as the preset says.
+function(kq7_command_line)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1)
+  elseif(KQ7_SANITIZE)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O0)
+  endif()
+endfunction()
+
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(CLI11 REQUIRED)
   if(BUILD_TESTING)

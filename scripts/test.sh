@@ -2,16 +2,18 @@
 # Builds and runs every test: in the default and the sanitizer preset, the
 # controller's build (arm) under the emulator, and the fuzz targets.
 #
-# Two lanes. The test lane (this shell) builds the default preset (the
+# Three lanes. The test lane (this shell) builds the default preset (the
 # target kq7_tested: everything the tests run, not the benchmarks), then runs
-# each preset's tests in turn; the build lane (in the background, at a lower
-# priority) builds the next presets meanwhile, so that the processor time the
-# tests leave (their waits for the solver's poll, its start-up pause, the
-# emulators) goes into compiling, and the tests run as fast as they would
-# alone. The soak, mostly waiting, runs beside both; the fuzz targets come
-# last, so that each gets a whole core for its 60 s. Each phase's wall time
-# is printed as it ends and once more at the end, with how busy the
-# processors were; the build lane's logs are in build/test-lane/.
+# the default, sanitizer and controller tests in turn; the build lane (in the
+# background, at a lower priority) builds the next presets meanwhile, so that
+# the processor time the tests leave (their waits for the solver's poll, its
+# start-up pause, the emulators) goes into compiling, and the tests run as
+# fast as they would alone. The fuzz lane runs the fuzz targets (a fixed
+# number of inputs each) at the lowest priority once they are built, on
+# whatever the other two leave. The soak, mostly waiting, runs beside all
+# three. Each phase's wall time is printed as it ends and once more at the
+# end, with how busy the processors were; the lanes' logs are in
+# build/test-lane/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,6 +75,20 @@ wait_built() {
   echo "-- waited for the $p build: $((SECONDS - t0)) s"
 }
 
+# The fuzz lane: once the fuzz targets are built, runs them at the lowest
+# priority (their counts of inputs do not depend on the time they get).
+fuzz_lane() {
+  while [ ! -e "$lane/fuzz.done" ]; do
+    if [ -e "$lane/fuzz.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
+      [ -e "$lane/fuzz.done" ] && break
+      echo "error: the fuzz build failed; see $lane/fuzz.log" >&2
+      return 1
+    fi
+    sleep 1
+  done
+  phase "fuzz tests" nice -n 19 ctest --preset fuzz
+}
+
 # Waits for a background lane; its log, and failure, when it failed.
 finish() {
   local name=$1 pid=$2 log=$3 t0=$SECONDS rc=0
@@ -128,6 +144,9 @@ build default
 export jobs lane
 start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane"
 build_pid=${bg_pids[-1]}
+start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f phase fuzz_lane); fuzz_lane" \
+  >"$lane/fuzz-tests.log" 2>&1
+fuzz_pid=${bg_pids[-1]}
 # The soak spends its four minutes mostly waiting for the solver's 100 ms
 # poll: it runs beside the other presets' tests and is reported at the end.
 start_bg ctest --preset default -L soak >build/default/soak.log 2>&1
@@ -135,11 +154,13 @@ soak_pid=${bg_pids[-1]}
 
 phase "default tests" ctest --preset default -LE soak
 
-for p in asan arm fuzz; do
+for p in asan arm; do
   echo "== preset $p"
   wait_built "$p"
   phase "$p tests" ctest --preset "$p"
 done
 
+echo "== fuzz targets"
+finish "fuzz tests" "$fuzz_pid" "$lane/fuzz-tests.log"
 echo "== soak (default preset)"
 finish soak "$soak_pid" build/default/soak.log
