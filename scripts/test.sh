@@ -9,8 +9,8 @@
 # the processor time the tests leave (their waits for the solver's poll, its
 # start-up pause, the emulators) goes into compiling, and the tests run as
 # fast as they would alone. The fuzz lane runs the fuzz targets (a fixed
-# number of inputs each) at the lowest priority once they are built, on
-# whatever the other two leave. The soak, mostly waiting, runs beside all
+# number of inputs each) at the lowest priority once the build lane is done,
+# on whatever the controller's tests leave, and alone after them. The soak, mostly waiting, runs beside all
 # three. Each phase's wall time is printed as it ends and once more at the
 # end, with how busy the processors were; the lanes' logs are in
 # build/test-lane/.
@@ -21,18 +21,25 @@ bash scripts/deps.sh all
 jobs=$(nproc)
 lane=build/test-lane
 mkdir -p "$lane"
-rm -f "$lane"/*.done "$lane"/*.failed "$lane"/times
+rm -f "$lane"/*.done "$lane"/*.failed "$lane"/times "$lane"/cpu "$lane"/.times.*
 
 # quiet COMMAND...: runs it with its standard output dropped.
 quiet() { "$@" >/dev/null; }
 
-# phase NAME COMMAND...: runs it and notes its wall time.
+# phase NAME COMMAND...: runs it and notes its wall time and the processor
+# time of what it ran (user and system, from the shell's own count of its
+# finished children: `times` runs in this shell, not in a subshell).
 phase() {
-  local name=$1 t0=$SECONDS rc=0
+  local name=$1 t0=$SECONDS rc=0 c0 c1
   shift
+  times >"$lane/.times.$$"
+  c0=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' "$lane/.times.$$")
   "$@" || rc=$?
+  times >"$lane/.times.$$"
+  c1=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' "$lane/.times.$$")
   echo "$name $((SECONDS - t0))" >>"$lane/times"
-  echo "-- $name: $((SECONDS - t0)) s"
+  echo "$name $((c1 - c0))" >>"$lane/cpu"
+  echo "-- $name: $((SECONDS - t0)) s, $((c1 - c0)) processor-s"
   return $rc
 }
 
@@ -75,13 +82,15 @@ wait_built() {
   echo "-- waited for the $p build: $((SECONDS - t0)) s"
 }
 
-# The fuzz lane: once the fuzz targets are built, runs them at the lowest
-# priority (their counts of inputs do not depend on the time they get).
+# The fuzz lane: once the build lane is done (the fuzz targets build before
+# the controller's build, which they would only slow down), runs them at the
+# lowest priority beside the controller's tests; their counts of inputs do
+# not depend on the time they get.
 fuzz_lane() {
-  while [ ! -e "$lane/fuzz.done" ]; do
-    if [ -e "$lane/fuzz.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
-      [ -e "$lane/fuzz.done" ] && break
-      echo "error: the fuzz build failed; see $lane/fuzz.log" >&2
+  while [ ! -e "$lane/arm.done" ]; do
+    if [ -e "$lane/fuzz.failed" ] || [ -e "$lane/arm.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
+      [ -e "$lane/arm.done" ] && break
+      echo "error: the build lane failed; see $lane/" >&2
       return 1
     fi
     sleep 1
@@ -124,8 +133,10 @@ stop_background() {
 cpu_ticks() { awk '/^cpu / {print $2 + $3 + $4 + $7 + $8, $5 + $6}' /proc/stat; }
 summary() {
   local busy idle busy0 idle0
-  echo "== wall time by phase (s)"
-  sort -k1,1 -s "$lane/times" 2>/dev/null | awk '{t=$NF; $NF=""; s[$0]+=t} END {for (k in s) printf "%-28s %5d\n", k, s[k]}' | sort
+  echo "== wall time and processor time by phase (s)"
+  awk 'FNR == 1 {f++} {t=$NF; $NF=""; if (f == 1) w[$0]+=t; else c[$0]+=t}
+       END {for (k in w) printf "%-28s %5d %6s\n", k, w[k], (k in c) ? c[k] : ""}' \
+    "$lane/times" "$lane/cpu" 2>/dev/null | sort
   printf "%-28s %5d\n" total "$SECONDS"
   read -r busy0 idle0 <"$lane/start"
   read -r busy idle < <(cpu_ticks)

@@ -159,11 +159,38 @@ chmod +x "$fs/init"
 
 # raspi0 has 512 MB and the initramfs sits at 128 MB: the mem= split leaves
 # about 50 MB, like the controller.
+#
+# boot: one run of the guest, its status; 3 when the emulated kernel stalls
+# before it starts init (seen now and then: the serial console stops in the
+# drivers' start-up and nothing more comes), which no package can cause.
+boot() {
+  rm -f "$work/serial.log"
+  timeout 420 qemu-system-arm -M raspi0 -kernel "$vmlinuz" -dtb "$work/rpi0.dtb" -initrd "$work/initrd.gz" \
+    -append "console=ttyAMA0 rdinit=/init panic=-1 mem=48M@0 mem=16M@0x08000000 cma=4M" \
+    -display none -serial "file:$work/serial.log" -monitor none -no-reboot &
+  local pid=$! waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$waited" -ge 120 ] && ! grep -q '^KQ7 ' "$work/serial.log" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      wait "$pid"
+      return 3
+    fi
+    sleep 1
+    waited=$((waited + 1))
+  done
+  wait "$pid"
+}
 t0=$(date +%s%N)
-timeout 420 qemu-system-arm -M raspi0 -kernel "$vmlinuz" -dtb "$work/rpi0.dtb" -initrd "$work/initrd.gz" \
-  -append "console=ttyAMA0 rdinit=/init panic=-1 mem=48M@0 mem=16M@0x08000000 cma=4M" \
-  -display none -serial "file:$work/serial.log" -monitor none -no-reboot
-rc=$?
+rc=0
+boot || rc=$?
+if [ "$rc" = 3 ]; then
+  echo "the kernel stalled before starting init (nothing from init in 120 s); its last lines:"
+  tail -n 3 "$work/serial.log"
+  echo "booting once more"
+  t0=$(date +%s%N)
+  rc=0
+  boot || rc=$?
+fi
 t1=$(date +%s%N)
 tr -d '\r' <"$work/serial.log" | grep '^KQ7 ' >"$work/seen"
 echo "qemu-system-arm ended with status $rc after $(((t1 - t0) / 1000000000)).$((((t1 - t0) / 100000000) % 10)) s; the guest saw:"
@@ -173,7 +200,7 @@ status=0
 expect() {  # expect PATTERN WHAT
   grep -qE "$1" "$work/seen" || { echo "FAIL: $2"; status=1; }
 }
-[ "$rc" = 0 ] || { echo "FAIL: qemu status $rc (124: timed out)"; tail -n 30 "$work/serial.log"; status=1; }
+[ "$rc" = 0 ] || { echo "FAIL: qemu status $rc (124: timed out; 3: the kernel stalled before init twice)"; tail -n 30 "$work/serial.log"; status=1; }
 vm=$(sed -n 's/^KQ7 vm \([0-9]*\)$/\1/p' "$work/seen")
 version=$(sed -n 's/^kq7solver \([^ ]*\) for.*/\1/p' "$kit/README.txt")
 expect "^KQ7 kernel [^ ]+ armv6l" "not an ARM kernel"

@@ -64,7 +64,14 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   ASSERT_TRUE(is_solve_response(rsp4));
   expect_complete_answer(rsp4);
   const std::optional<std::string> answer4 = dir.read(dat_fname);
-  const int nice_after_solve = nice_of(vm);
+  // The priority is set back right after the response is written: under a
+  // loaded machine (the emulator) the response can be read first.
+  auto nice_once_restored = [&] {
+    if (geteuid() != 0) return nice_of(vm);  // no privilege: it stays 19
+    for (int i = 0; i < 100 && nice_of(vm) == 19; ++i) std::this_thread::sleep_for(10ms);
+    return nice_of(vm);
+  };
+  const int nice_after_solve = nice_once_restored();
 
   // A ping between two solves touches neither the data file nor the priority.
   // Without privilege the solver could not restore 0, and the mark cannot be
@@ -81,7 +88,7 @@ TEST_F(SolverProcessTest, ServesTheCommandSequence) {
   robot.write_scan(scan);
   EXPECT_EQ(exchange(6), rsp4);
   EXPECT_EQ(dir.read(dat_fname), answer4);
-  const int nice_after_second_solve = nice_of(vm);
+  const int nice_after_second_solve = nice_once_restored();
 
   // 0 is no command the solver knows: response 9, then it ends.
   dir.write(dat_fname, old_data);
