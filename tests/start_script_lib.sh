@@ -40,6 +40,15 @@ kit_snapshot() {
     END { for (i in r) if (r[i] != r[p[i]]) print r[i], i }' | sort -k2n)
 }
 
+# ppid_of PID: its parent's pid (empty when it has ended).
+ppid_of() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 0
+  stat=${stat##*) }
+  set -- $stat
+  echo "$2"
+}
+
 # kit_pids ROLE [DIR]: the pids of one role, as kit_snapshot finds them.
 kit_pids() {
   kit_snapshot "${2:-}"

@@ -158,7 +158,14 @@ check_status() {
   local say="status (exit $rc) says: $(tr '\n' '|' <"$w/out"); /proc: supervisor ${sup:-none}, solver ${spid:-none}"
   case $first in
     "kq7solver: running in $kit, solver pid "*)
-      [ "$first" = "kq7solver: running in $kit, solver pid $spid (supervisor pid $sup)" ] && [ -n "$spid" ] && [ "$rc" = 0 ] || fail "$say" ;;
+      # Until a start returns, the supervisor it started is its child, and
+      # the snapshot counts the start as the supervisor: the status names
+      # the child.
+      local named=${first##*(supervisor pid }
+      named=${named%)}
+      [ "$first" = "kq7solver: running in $kit, solver pid $spid (supervisor pid $named)" ] &&
+        { [ "$named" = "$sup" ] || [ "$(ppid_of "$named")" = "$sup" ]; } && [ -n "$spid" ] && [ "$rc" = 0 ] ||
+        fail "$say" ;;
     "kq7solver: not running in $kit"*)
       [ -z "$sup$spid" ] && [ "$rc" = 1 ] || fail "$say" ;;
     "kq7solver: waiting in $kit"*)
