@@ -26,20 +26,27 @@ rm -f "$lane"/*.done "$lane"/*.failed "$lane"/times "$lane"/cpu "$lane"/.times.*
 # quiet COMMAND...: runs it with its standard output dropped.
 quiet() { "$@" >/dev/null; }
 
+# child_cpu: the processor time (user and system, whole seconds) of this
+# shell's finished children, into cpu. `times` must run in this shell: a
+# subshell would count its own.
+child_cpu() {
+  times >"$lane/.times.$$"
+  cpu=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' \
+    "$lane/.times.$$")
+}
+
 # phase NAME COMMAND...: runs it and notes its wall time and the processor
-# time of what it ran (user and system, from the shell's own count of its
-# finished children: `times` runs in this shell, not in a subshell).
+# time of what it ran.
 phase() {
-  local name=$1 t0=$SECONDS rc=0 c0 c1
+  local name=$1 t0=$SECONDS rc=0 cpu c0
   shift
-  times >"$lane/.times.$$"
-  c0=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' "$lane/.times.$$")
+  child_cpu
+  c0=$cpu
   "$@" || rc=$?
-  times >"$lane/.times.$$"
-  c1=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' "$lane/.times.$$")
+  child_cpu
   echo "$name $((SECONDS - t0))" >>"$lane/times"
-  echo "$name $((c1 - c0))" >>"$lane/cpu"
-  echo "-- $name: $((SECONDS - t0)) s, $((c1 - c0)) processor-s"
+  echo "$name $((cpu - c0))" >>"$lane/cpu"
+  echo "-- $name: $((SECONDS - t0)) s, $((cpu - c0)) processor-s"
   return $rc
 }
 
@@ -153,9 +160,9 @@ phase "default configure" quiet cmake --preset default
 build default
 
 export jobs lane
-start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet phase build build_lane); build_lane"
+start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet child_cpu phase build build_lane); build_lane"
 build_pid=${bg_pids[-1]}
-start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f phase fuzz_lane); fuzz_lane" \
+start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f child_cpu phase fuzz_lane); fuzz_lane" \
   >"$lane/fuzz-tests.log" 2>&1
 fuzz_pid=${bg_pids[-1]}
 # The soak spends its four minutes mostly waiting for the solver's 100 ms
