@@ -102,7 +102,9 @@ fuzz_lane() {
     fi
     sleep 1
   done
-  phase "fuzz tests" nice -n 19 ctest --preset fuzz
+  # All four at once: whatever the cores are left, they share it to the end
+  # rather than one of them running on alone.
+  phase "fuzz tests" nice -n 19 ctest --preset fuzz -j 4
 }
 
 # Waits for a background lane; its log, and failure, when it failed.
