@@ -161,8 +161,10 @@ chmod +x "$fs/init"
 # about 50 MB, like the controller.
 #
 # boot: one run of the guest, its status; 3 when the emulated kernel stalls
-# before it starts init (seen now and then: the serial console stops in the
-# drivers' start-up and nothing more comes), which no package can cause.
+# before it starts init (seen in about one run in three beside the other
+# tests: the serial console stops in the drivers' start-up and nothing more
+# comes), which no package can cause. A whole normal run of the guest takes
+# 20 to 35 s.
 boot() {
   rm -f "$work/serial.log"
   timeout 420 qemu-system-arm -M raspi0 -kernel "$vmlinuz" -dtb "$work/rpi0.dtb" -initrd "$work/initrd.gz" \
@@ -170,7 +172,7 @@ boot() {
     -display none -serial "file:$work/serial.log" -monitor none -no-reboot &
   local pid=$! waited=0
   while kill -0 "$pid" 2>/dev/null; do
-    if [ "$waited" -ge 120 ] && ! grep -q '^KQ7 ' "$work/serial.log" 2>/dev/null; then
+    if [ "$waited" -ge 60 ] && ! grep -q '^KQ7 ' "$work/serial.log" 2>/dev/null; then
       kill "$pid" 2>/dev/null
       wait "$pid"
       return 3
@@ -180,17 +182,15 @@ boot() {
   done
   wait "$pid"
 }
-t0=$(date +%s%N)
-rc=0
-boot || rc=$?
-if [ "$rc" = 3 ]; then
-  echo "the kernel stalled before starting init (nothing from init in 120 s); its last lines:"
-  tail -n 3 "$work/serial.log"
-  echo "booting once more"
+for attempt in 1 2 3; do
   t0=$(date +%s%N)
   rc=0
   boot || rc=$?
-fi
+  [ "$rc" = 3 ] || break
+  echo "the kernel stalled before starting init (nothing from init in 60 s); its last lines:"
+  tail -n 3 "$work/serial.log"
+  [ "$attempt" -lt 3 ] && echo "booting again"
+done
 t1=$(date +%s%N)
 tr -d '\r' <"$work/serial.log" | grep '^KQ7 ' >"$work/seen"
 echo "qemu-system-arm ended with status $rc after $(((t1 - t0) / 1000000000)).$((((t1 - t0) / 100000000) % 10)) s; the guest saw:"
@@ -200,7 +200,7 @@ status=0
 expect() {  # expect PATTERN WHAT
   grep -qE "$1" "$work/seen" || { echo "FAIL: $2"; status=1; }
 }
-[ "$rc" = 0 ] || { echo "FAIL: qemu status $rc (124: timed out; 3: the kernel stalled before init twice)"; tail -n 30 "$work/serial.log"; status=1; }
+[ "$rc" = 0 ] || { echo "FAIL: qemu status $rc (124: timed out; 3: the kernel stalled before init three times)"; tail -n 30 "$work/serial.log"; status=1; }
 vm=$(sed -n 's/^KQ7 vm \([0-9]*\)$/\1/p' "$work/seen")
 version=$(sed -n 's/^kq7solver \([^ ]*\) for.*/\1/p' "$kit/README.txt")
 expect "^KQ7 kernel [^ ]+ armv6l" "not an ARM kernel"
