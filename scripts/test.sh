@@ -10,10 +10,10 @@
 # start-up pause, the emulators) goes into compiling, and the tests run as
 # fast as they would alone. The fuzz lane runs the fuzz targets (a fixed
 # number of inputs each) at the lowest priority once the build lane is done,
-# on whatever the controller's tests leave, and alone after them. The soak, mostly waiting, runs beside all
-# three. Each phase's wall time is printed as it ends and once more at the
-# end, with how busy the processors were; the lanes' logs are in
-# build/test-lane/.
+# on whatever the controller's tests leave, and alone after them. The soak,
+# mostly waiting, runs beside all three. Each phase's wall time and processor
+# time are printed as it ends and once more at the end, with how busy the
+# processors were; the lanes' logs are in build/test-lane/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -73,18 +73,26 @@ build_lane() {
   done
 }
 
-# Waits for the build lane to finish a preset; its log when it failed.
-wait_built() {
-  local p=$1 t0=$SECONDS
-  while [ ! -e "$lane/$p.done" ]; do
-    if [ -e "$lane/$p.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
-      [ -e "$lane/$p.done" ] && break
-      cat "$lane/$p.log" 2>/dev/null || true
-      echo "error: the $p build failed" >&2
+# built PRESET: waits for the build lane to finish a preset; 1 when it
+# failed, or ended without it.
+built() {
+  while [ ! -e "$lane/$1.done" ]; do
+    if [ -e "$lane/$1.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
+      [ -e "$lane/$1.done" ] && break
       return 1
     fi
     sleep 1
   done
+}
+
+# Waits for the build lane to finish a preset; its log when it failed.
+wait_built() {
+  local p=$1 t0=$SECONDS
+  if ! built "$p"; then
+    cat "$lane/$p.log" 2>/dev/null || true
+    echo "error: the $p build failed" >&2
+    return 1
+  fi
   echo "waited for the $p build $((SECONDS - t0))" >>"$lane/times"
   echo "-- waited for the $p build: $((SECONDS - t0)) s"
 }
@@ -94,14 +102,10 @@ wait_built() {
 # lowest priority beside the controller's tests; their counts of inputs do
 # not depend on the time they get.
 fuzz_lane() {
-  while [ ! -e "$lane/arm.done" ]; do
-    if [ -e "$lane/fuzz.failed" ] || [ -e "$lane/arm.failed" ] || ! kill -0 "$build_pid" 2>/dev/null; then
-      [ -e "$lane/arm.done" ] && break
-      echo "error: the build lane failed; see $lane/" >&2
-      return 1
-    fi
-    sleep 1
-  done
+  if ! built arm; then
+    echo "error: the build lane failed; see $lane/" >&2
+    return 1
+  fi
   # All four at once: whatever the cores are left, they share it to the end
   # rather than one of them running on alone.
   phase "fuzz tests" nice -n 19 ctest --preset fuzz -j 4
@@ -164,7 +168,7 @@ build default
 export jobs lane
 start_bg nice -n 10 bash -c "set -euo pipefail; $(declare -f quiet child_cpu phase build build_lane); build_lane"
 build_pid=${bg_pids[-1]}
-start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f child_cpu phase fuzz_lane); fuzz_lane" \
+start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f child_cpu phase built fuzz_lane); fuzz_lane" \
   >"$lane/fuzz-tests.log" 2>&1
 fuzz_pid=${bg_pids[-1]}
 # The soak spends its four minutes mostly waiting for the solver's 100 ms
