@@ -38,15 +38,14 @@ file(CREATE_LINK ${KQ7_CLI11_INCLUDE}/CLI ${cli11_dir}/CLI SYMBOLIC)
 add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 INTERFACE ${cli11_dir})
 
-# GoogleTest and GoogleMock built from Debian's sources with the cross
-# compiler.
+# GoogleTest built from Debian's sources with the cross compiler.
 if(BUILD_TESTING)
   set(KQ7_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for the cross build")
   if(NOT EXISTS ${KQ7_GTEST_SOURCE}/CMakeLists.txt)
     message(FATAL_ERROR "GoogleTest sources not found in ${KQ7_GTEST_SOURCE} (Debian package googletest)")
   endif()
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  # Its project defines the targets GTest::gtest_main and GTest::gmock.
+  # Its project defines the target GTest::gtest_main.
   add_subdirectory(${KQ7_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL SYSTEM)
   # Its sources are not ours to warn about; like the tests' own code, they
   # need no more than -O1.

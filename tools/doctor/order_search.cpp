@@ -70,73 +70,139 @@ const pieces_t& pieces() {
   return p;
 }
 
+// The pieces each level's placement completes. Each has one facelet on the
+// face placed at that level (its position there) and the rest on faces
+// placed before: an edge one, a corner two, in the corner's turning order
+// after the new facelet.
+struct level_pieces_t {
+  struct earlier {
+    int face, pos;
+  };
+  struct edge_t {
+    int pos;
+    earlier other;
+  };
+  struct corner_t {
+    int pos;
+    earlier next, last;
+  };
+  static constexpr int most = 4;  // pieces of one kind a level completes, at most
+  edge_t edges[6][most];
+  corner_t corners[6][most];
+  int n_edges[6] = {}, n_corners[6] = {};
+  level_pieces_t() {
+    const pieces_t& pc = pieces();
+    for (int level = 0; level < 6; ++level) {
+      const int g = pc.order[level];
+      auto at = [](int x) { return earlier{x / 9, x % 9}; };
+      for (int e : pc.edges_done[level]) {
+        const int i = pc.edge[e][0] / 9 == g ? 0 : 1;
+        assert(pc.edge[e][i] / 9 == g && n_edges[level] < most);
+        edges[level][n_edges[level]++] = {pc.edge[e][i] % 9, at(pc.edge[e][1 - i])};
+      }
+      for (int c : pc.corners_done[level]) {
+        int i = 0;
+        while (pc.corner[c][i] / 9 != g) ++i;
+        assert(i < 3 && n_corners[level] < most);
+        corners[level][n_corners[level]++] = {pc.corner[c][i] % 9, at(pc.corner[c][(i + 1) % 3]),
+                                              at(pc.corner[c][(i + 2) % 3])};
+      }
+    }
+  }
+};
+const level_pieces_t& level_pieces() {
+  static const level_pieces_t p;
+  return p;
+}
+
 struct searcher {
   const int* colour;
   long cap;
   order_search& out;
   const pieces_t& pc = pieces();
+  const level_pieces_t& lp = level_pieces();
   int centre = 8;          // the stored reading that is the centre
   int phi[6] = {};         // geometric face of each stored face
   int stored_on[6] = {};   // stored face on each geometric face
   int face_of[6] = {};     // geometric face of each colour
   int sigma0[9] = {};      // stored face 0: position of each stored reading
-  int sigma[6][9] = {};    // every stored face, as placed
-  int cube[54] = {};       // colour on each facelet of the cube as placed
+  int hold[6] = {};        // every stored face: its hold beyond sigma0
+  // Each stored face held each way: the colour on each position of the
+  // geometric face it is put on. Filled once per sigma0; a placement then
+  // only points at one of them.
+  int held[6][8][9] = {};
+  const int* placed[6] = {};  // each geometric face as placed
 
-  bool edge_ok(int e, int& used) const {
-    const int bit = pc.edge_bit[face_of[cube[pc.edge[e][0]]]][face_of[cube[pc.edge[e][1]]]];
-    if (bit == 0 || (used & bit)) return false;
-    used |= bit;
-    return true;
+  void hold_faces() {
+    for (int f = 0; f < 6; ++f)
+      for (int h = 0; h < 8; ++h)
+        for (int p = 0; p < 9; ++p) held[f][h][holds.pos[h][sigma0[p]]] = colour[9 * f + p];
   }
-  bool corner_ok(int c, int& used) const {
-    const int id = pc.corner_id[face_of[cube[pc.corner[c][0]]]][face_of[cube[pc.corner[c][1]]]]
-                               [face_of[cube[pc.corner[c][2]]]];
-    if (id < 0 || (used & (1 << id))) return false;
-    used |= 1 << id;
-    return true;
-  }
-  // Puts stored face f on geometric face g with the positions sig and
-  // checks the pieces that placement completes.
-  bool place(int level, const int* sig, int& edges_used, int& corners_used) {
-    const int g = pc.order[level], f = stored_on[g];
-    for (int p = 0; p < 9; ++p) cube[9 * g + sig[p]] = colour[9 * f + p];
-    for (int e : pc.edges_done[level])
-      if (!edge_ok(e, edges_used)) return false;
-    for (int c : pc.corners_done[level])
-      if (!corner_ok(c, corners_used)) return false;
-    return true;
-  }
+  int face_at(level_pieces_t::earlier x) const { return face_of[placed[x.face][x.pos]]; }
+  // Tries the eight holds of the stored face that goes on the geometric
+  // face of this level. Every finished piece must be a real piece, met
+  // once; what the faces placed before show is looked up once for all
+  // eight.
   void descend(int level, int edges_used, int corners_used) {
     if (out.cut) return;
     if (level == 6) {
       reading_order from;
       for (int f = 0; f < 6; ++f)
-        for (int p = 0; p < 9; ++p) from[9 * f + p] = 9 * phi[f] + sigma[f][p];
+        for (int p = 0; p < 9; ++p) from[9 * f + p] = 9 * phi[f] + holds.pos[hold[f]][sigma0[p]];
       out.fits.push_back(from);
       return;
     }
-    const int f = stored_on[pc.order[level]];
+    const int g = pc.order[level], f = stored_on[g];
+    const int ne = lp.n_edges[level], nc = lp.n_corners[level];
+    int edge_pos[level_pieces_t::most], edge_face[level_pieces_t::most];
+    int corner_pos[level_pieces_t::most];
+    const int* corner_row[level_pieces_t::most];  // corner ids by the face of the new facelet
+    for (int k = 0; k < ne; ++k) {
+      edge_pos[k] = lp.edges[level][k].pos;
+      edge_face[k] = face_at(lp.edges[level][k].other);
+    }
+    for (int k = 0; k < nc; ++k) {
+      const auto& c = lp.corners[level][k];
+      corner_pos[k] = c.pos;
+      corner_row[k] = pc.corner_id[face_at(c.next)][face_at(c.last)];
+    }
     for (int h = 0; h < 8; ++h) {
       if (++out.nodes > cap) {
         out.cut = true;
         return;
       }
-      for (int p = 0; p < 9; ++p) sigma[f][p] = holds.pos[h][sigma0[p]];
+      const int* col = held[f][h];
       int eu = edges_used, cu = corners_used;
-      if (place(level, sigma[f], eu, cu)) descend(level + 1, eu, cu);
+      bool real = true;
+      for (int k = 0; k < ne && real; ++k) {
+        const int bit = pc.edge_bit[edge_face[k]][face_of[col[edge_pos[k]]]];
+        real = bit != 0 && !(eu & bit);
+        if (real) eu |= bit;
+      }
+      for (int k = 0; k < nc && real; ++k) {
+        const int id = corner_row[k][face_of[col[corner_pos[k]]]];
+        real = id >= 0 && !(cu & (1 << id));
+        if (real) cu |= 1 << id;
+      }
+      if (!real) continue;
+      hold[f] = h;
+      placed[g] = col;
+      descend(level + 1, eu, cu);
     }
   }
   // Every face order with stored face 0 on face 0, for the positions sigma0.
   void faces_for_order() {
+    hold_faces();
     int rest[5] = {1, 2, 3, 4, 5};
     do {
       phi[0] = 0;
       for (int i = 0; i < 5; ++i) phi[i + 1] = rest[i];
       for (int f = 0; f < 6; ++f) stored_on[phi[f]] = f, face_of[colour[9 * f + centre]] = phi[f];
-      std::copy(sigma0, sigma0 + 9, sigma[0]);
-      int eu = 0, cu = 0;
-      if (place(0, sigma0, eu, cu)) descend(1, eu, cu);
+      // Stored face 0 as read: a single face finishes no piece.
+      assert(lp.n_edges[0] == 0 && lp.n_corners[0] == 0);
+      hold[0] = 0;
+      placed[0] = held[0][0];
+      descend(1, 0, 0);
     } while (!out.cut && std::next_permutation(rest, rest + 5));
   }
 };
