@@ -21,32 +21,37 @@ bash scripts/deps.sh all
 jobs=$(nproc)
 lane=build/test-lane
 mkdir -p "$lane"
-rm -f "$lane"/*.done "$lane"/*.failed "$lane"/times "$lane"/cpu "$lane"/.times.*
+rm -f "$lane"/*.done "$lane"/*.failed "$lane"/times "$lane"/cpu "$lane"/.times.* "$lane"/.cpu.*
 
 # quiet COMMAND...: runs it with its standard output dropped.
 quiet() { "$@" >/dev/null; }
 
 # child_cpu: the processor time (user and system, whole seconds) of this
 # shell's finished children, into cpu. `times` must run in this shell: a
-# subshell would count its own.
+# command substitution would count its own.
 child_cpu() {
-  times >"$lane/.times.$$"
-  cpu=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' \
-    "$lane/.times.$$")
+  local f="$lane/.times.$BASHPID"
+  times >"$f"
+  cpu=$(awk 'NR == 2 {split($1, u, /[ms]/); split($2, s, /[ms]/); print int(60 * (u[1] + s[1]) + u[2] + s[2])}' "$f")
 }
 
 # phase NAME COMMAND...: runs it and notes its wall time and the processor
-# time of what it ran.
+# time of what it ran. It runs in a subshell, whose children are only the
+# command's: a background lane that ends meanwhile is not counted.
 phase() {
-  local name=$1 t0=$SECONDS rc=0 cpu c0
+  local name=$1 t0=$SECONDS rc=0 cpu
   shift
-  child_cpu
-  c0=$cpu
-  "$@" || rc=$?
-  child_cpu
+  (
+    rc=0
+    "$@" || rc=$?
+    child_cpu
+    echo "$cpu" >"$lane/.cpu.$$"
+    exit $rc
+  ) || rc=$?
+  cpu=$(cat "$lane/.cpu.$$" 2>/dev/null || echo 0)
   echo "$name $((SECONDS - t0))" >>"$lane/times"
-  echo "$name $((cpu - c0))" >>"$lane/cpu"
-  echo "-- $name: $((SECONDS - t0)) s, $((cpu - c0)) processor-s"
+  echo "$name $cpu" >>"$lane/cpu"
+  echo "-- $name: $((SECONDS - t0)) s, $cpu processor-s"
   return $rc
 }
 
@@ -173,7 +178,8 @@ start_bg bash -c "set -euo pipefail; build_pid=$build_pid; $(declare -f child_cp
 fuzz_pid=${bg_pids[-1]}
 # The soak spends its four minutes mostly waiting for the solver's 100 ms
 # poll: it runs beside the other presets' tests and is reported at the end.
-start_bg ctest --preset default -L soak >build/default/soak.log 2>&1
+start_bg bash -c "set -euo pipefail; $(declare -f child_cpu phase); phase soak ctest --preset default -L soak" \
+  >build/default/soak.log 2>&1
 soak_pid=${bg_pids[-1]}
 
 phase "default tests" ctest --preset default -LE soak
