@@ -5,9 +5,9 @@
 set -euo pipefail
 
 use=${1:-all}
-# The default preset: compiler, build tools, the libraries of the tools, tests
-# and benchmarks, and busybox for the controller's ps format.
-host=(cmake make ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libexpat1-dev busybox)
+# The default preset: compiler, build tools (lld links), the libraries of the
+# tools, tests and benchmarks, and busybox for the controller's ps format.
+host=(cmake make ninja-build g++ lld libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libexpat1-dev busybox)
 # The other presets: the controller's build adds the ARM cross compiler,
 # GoogleTest's sources (built for ARM) and the user-mode emulator that runs
 # its tests; clang and libclang-rt-14-dev (libFuzzer's runtime) build the fuzz
