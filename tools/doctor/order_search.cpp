@@ -31,7 +31,25 @@ struct pieces_t {
   int corner_id[6][6][6];  // the corner of three faces in this turning order, else -1
   int edge_bit[6][6];      // the bit of the edge of two neighbouring faces, else 0
   int order[6] = {0, 1, 4, 2, 5, 3};
-  std::vector<int> edges_done[6], corners_done[6];
+  // A piece a level's placement completes has one facelet on the face
+  // placed at that level (its position there) and the rest on faces placed
+  // before: an edge one, a corner two, in the corner's turning order after
+  // the new facelet.
+  struct earlier {
+    int face, pos;
+  };
+  struct level_edge {
+    int pos;
+    earlier other;
+  };
+  struct level_corner {
+    int pos;
+    earlier next, last;
+  };
+  static constexpr int most = 4;  // pieces of one kind a level completes, at most
+  level_edge edges_done[6][most];
+  level_corner corners_done[6][most];
+  int n_edges_done[6] = {}, n_corners_done[6] = {};
   pieces_t() {
     for (auto& a : corner_id)
       for (auto& b : a)
@@ -58,60 +76,28 @@ struct pieces_t {
       for (int y = 0; y < 6; ++y) edge_bit[x][y] = cm.adjacent(x, y) ? 1 << (6 * std::min(x, y) + std::max(x, y)) : 0;
     int level_of[6];
     for (int i = 0; i < 6; ++i) level_of[order[i]] = i;
-    for (int e = 0; e < 12; ++e)
-      edges_done[std::max(level_of[edge[e][0] / 9], level_of[edge[e][1] / 9])].push_back(e);
-    for (int c = 0; c < 8; ++c)
-      corners_done[std::max({level_of[corner[c][0] / 9], level_of[corner[c][1] / 9], level_of[corner[c][2] / 9]})]
-          .push_back(c);
+    auto at = [](int x) { return earlier{x / 9, x % 9}; };
+    for (int e = 0; e < 12; ++e) {
+      const int i = level_of[edge[e][0] / 9] > level_of[edge[e][1] / 9] ? 0 : 1;
+      const int level = level_of[edge[e][i] / 9];
+      assert(n_edges_done[level] < most);
+      edges_done[level][n_edges_done[level]++] = {edge[e][i] % 9, at(edge[e][1 - i])};
+    }
+    for (int c = 0; c < 8; ++c) {
+      int i = 0;
+      for (int j = 1; j < 3; ++j)
+        if (level_of[corner[c][j] / 9] > level_of[corner[c][i] / 9]) i = j;
+      const int level = level_of[corner[c][i] / 9];
+      assert(n_corners_done[level] < most);
+      corners_done[level][n_corners_done[level]++] = {corner[c][i] % 9, at(corner[c][(i + 1) % 3]),
+                                                      at(corner[c][(i + 2) % 3])};
+    }
+    // Stored face 0 goes first, as read: a single face finishes no piece.
+    assert(n_edges_done[0] == 0 && n_corners_done[0] == 0);
   }
 };
 const pieces_t& pieces() {
   static const pieces_t p;
-  return p;
-}
-
-// The pieces each level's placement completes. Each has one facelet on the
-// face placed at that level (its position there) and the rest on faces
-// placed before: an edge one, a corner two, in the corner's turning order
-// after the new facelet.
-struct level_pieces_t {
-  struct earlier {
-    int face, pos;
-  };
-  struct edge_t {
-    int pos;
-    earlier other;
-  };
-  struct corner_t {
-    int pos;
-    earlier next, last;
-  };
-  static constexpr int most = 4;  // pieces of one kind a level completes, at most
-  edge_t edges[6][most];
-  corner_t corners[6][most];
-  int n_edges[6] = {}, n_corners[6] = {};
-  level_pieces_t() {
-    const pieces_t& pc = pieces();
-    for (int level = 0; level < 6; ++level) {
-      const int g = pc.order[level];
-      auto at = [](int x) { return earlier{x / 9, x % 9}; };
-      for (int e : pc.edges_done[level]) {
-        const int i = pc.edge[e][0] / 9 == g ? 0 : 1;
-        assert(pc.edge[e][i] / 9 == g && n_edges[level] < most);
-        edges[level][n_edges[level]++] = {pc.edge[e][i] % 9, at(pc.edge[e][1 - i])};
-      }
-      for (int c : pc.corners_done[level]) {
-        int i = 0;
-        while (pc.corner[c][i] / 9 != g) ++i;
-        assert(i < 3 && n_corners[level] < most);
-        corners[level][n_corners[level]++] = {pc.corner[c][i] % 9, at(pc.corner[c][(i + 1) % 3]),
-                                              at(pc.corner[c][(i + 2) % 3])};
-      }
-    }
-  }
-};
-const level_pieces_t& level_pieces() {
-  static const level_pieces_t p;
   return p;
 }
 
@@ -120,7 +106,6 @@ struct searcher {
   long cap;
   order_search& out;
   const pieces_t& pc = pieces();
-  const level_pieces_t& lp = level_pieces();
   int centre = 8;          // the stored reading that is the centre
   int phi[6] = {};         // geometric face of each stored face
   int stored_on[6] = {};   // stored face on each geometric face
@@ -138,7 +123,7 @@ struct searcher {
       for (int h = 0; h < 8; ++h)
         for (int p = 0; p < 9; ++p) held[f][h][holds.pos[h][sigma0[p]]] = colour[9 * f + p];
   }
-  int face_at(level_pieces_t::earlier x) const { return face_of[placed[x.face][x.pos]]; }
+  int face_at(pieces_t::earlier x) const { return face_of[placed[x.face][x.pos]]; }
   // Tries the eight holds of the stored face that goes on the geometric
   // face of this level. Every finished piece must be a real piece, met
   // once; what the faces placed before show is looked up once for all
@@ -153,16 +138,16 @@ struct searcher {
       return;
     }
     const int g = pc.order[level], f = stored_on[g];
-    const int ne = lp.n_edges[level], nc = lp.n_corners[level];
-    int edge_pos[level_pieces_t::most], edge_face[level_pieces_t::most];
-    int corner_pos[level_pieces_t::most];
-    const int* corner_row[level_pieces_t::most];  // corner ids by the face of the new facelet
+    const int ne = pc.n_edges_done[level], nc = pc.n_corners_done[level];
+    int edge_pos[pieces_t::most], edge_face[pieces_t::most];
+    int corner_pos[pieces_t::most];
+    const int* corner_row[pieces_t::most];  // corner ids by the face of the new facelet
     for (int k = 0; k < ne; ++k) {
-      edge_pos[k] = lp.edges[level][k].pos;
-      edge_face[k] = face_at(lp.edges[level][k].other);
+      edge_pos[k] = pc.edges_done[level][k].pos;
+      edge_face[k] = face_at(pc.edges_done[level][k].other);
     }
     for (int k = 0; k < nc; ++k) {
-      const auto& c = lp.corners[level][k];
+      const auto& c = pc.corners_done[level][k];
       corner_pos[k] = c.pos;
       corner_row[k] = pc.corner_id[face_at(c.next)][face_at(c.last)];
     }
@@ -198,8 +183,6 @@ struct searcher {
       phi[0] = 0;
       for (int i = 0; i < 5; ++i) phi[i + 1] = rest[i];
       for (int f = 0; f < 6; ++f) stored_on[phi[f]] = f, face_of[colour[9 * f + centre]] = phi[f];
-      // Stored face 0 as read: a single face finishes no piece.
-      assert(lp.n_edges[0] == 0 && lp.n_corners[0] == 0);
       hold[0] = 0;
       placed[0] = held[0][0];
       descend(1, 0, 0);
