@@ -11,36 +11,52 @@
 #
 # One run at a time per folder: the folder kq7solver.lock in DIR, made by
 # mkdir (atomic), held from the start's claim until the supervision ends.
-# Its file "state" is one line, replaced atomically by the holder:
-#   BOOT STATE HOLDER SOLVER RESTARTS UNTIL
-#   starting  HOLDER (the start, then the supervisor) before a solver runs
+# Its holder is the newest of its owner records owner.1, owner.2 ...:
+# symbolic links made by ln -s, which fails when the name exists (of two
+# takers one gets it), each naming its maker as BOOT:PID:START. The maker
+# of the lock writes owner.1 at once; a takeover writes the next one, only
+# when the holder is gone. The file "state" is one line, replaced
+# atomically by the holder:
+#   STATE SOLVER SOLVER_START RESTARTS UNTIL
+#   starting  the holder (the start, then the supervisor) before a solver runs
 #   running   SOLVER runs, RESTARTS so far
 #   waiting   after too many deaths, for the restart window (UNTIL: seconds
 #             since boot)
 #   stopping  a stop arrived; the solver is being ended
-# A lock whose holder and solver are both gone (a power loss, a kill) is
-# stale: the next start or stop takes it over and says so in the log.
-# A pid counts as ours only if /proc/<pid> shows this script or the solver
-# running with DIR as its working folder.
+# A lock whose holder and solver are both gone (a power loss, a kill), or
+# one left without an owner record for 2 s (its start was killed right
+# after the mkdir), is stale: the next start or stop takes it over and says
+# so in the log.
+# A process is known by its pid with its start time (field 22 of
+# /proc/<pid>/stat, recorded when it took its part) and DIR as its working
+# folder: a pid reused after a death is not ours, and the script's own name
+# (a renamed copy, a symbolic link) does not matter.
 #
 # Files in DIR besides the solver's own: kq7solver.lock, kq7solver.log
 # (starts, deaths, restarts, stops), and the kept runs: kq7_out.rtf.N and
 # kq7_err.rtf.N (N = 1 newest .. 5), with kq7cmd.rtf.N and kq7dat.rtf.N when
 # the solver died on a pending request.
 #
-# Environment (for tests and trials off the controller):
-#   KQ7_SOLVER_CMD       shell command line that runs the solver (default: the
-#                        kq7solver beside this script), e.g.
-#                        "qemu-arm -cpu arm926 ./kq7solver"
-#   KQ7_WAIT             seconds start waits for ./lms2012 to be listed (30)
-#   KQ7_RESTARTS         restarts allowed within KQ7_RESTART_WINDOW (3)
-#   KQ7_RESTART_WINDOW   seconds (60)
+# Settings, from the environment (default in brackets):
+#   KQ7_WAIT             seconds start waits for ./lms2012 to be listed, or
+#                        forever (at boot) [30]
+#   KQ7_RESTARTS         restarts allowed within KQ7_RESTART_WINDOW [3]
+#   KQ7_RESTART_WINDOW   seconds [60]
+#   KQ7_SOLVER_CMD       shell command line that runs the solver [the
+#                        kq7solver beside this script, symbolic links
+#                        followed, else the one in DIR], e.g.
+#                        "qemu-arm -cpu arm926 ./kq7solver" off the controller
+# Test hook: KQ7_TEST_CLAIM_PAUSE=SECONDS makes start pause that long
+# between making the lock and its owner record (where a start killed
+# leaves a lock without an owner).
 
-here=$(cd "$(dirname "$0")" && pwd -P)
+# The script's own folder, a symbolic link to it followed.
+self=$0
+[ -L "$self" ] && self=$(readlink -f "$self" 2>/dev/null || echo "$self")
+here=$(cd "$(dirname "$self")" && pwd -P)
 vm=./lms2012
 lock=kq7solver.lock
 keep=5
-me=$$
 
 usage() {
   echo "usage: $0 start [--now] [DIR] | stop [DIR] | status [DIR]" >&2
@@ -62,60 +78,107 @@ clock() {
 }
 boot=$(cat /proc/sys/kernel/random/boot_id 2>/dev/null || echo -)
 
-# ours PID: PID is this script or the solver, working in DIR.
-ours() {
+# started PID: PID's start time (clock ticks after boot) into p_start;
+# 1 when it is gone or a zombie.
+started() {
+  p_start=""
   case $1 in '' | - | *[!0-9]*) return 1 ;; esac
-  [ "/proc/$1/cwd" -ef "$dir" ] || return 1
-  case " $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)" in
-    *[/\ ]kq7solver.sh\ * | *[/\ ]kq7solver\ *) return 0 ;;
-  esac
-  return 1
+  read -r p_stat 2>/dev/null <"/proc/$1/stat" || return 1
+  p_stat=${p_stat##*) }
+  # shellcheck disable=SC2086
+  set -- $p_stat
+  case $1 in Z | X | x) return 1 ;; esac
+  p_start=${20}
 }
+# ours PID START: PID runs, started at START, working in DIR.
+ours() {
+  started "$1" && [ "$p_start" = "$2" ] && [ "/proc/$1/cwd" -ef "$dir" ]
+}
+me=$$
+started "$me"
+my_start=$p_start
 
 # ---- the lock and its state
 
+# read_lock: the holder (owner) and the state (read_state).
+read_lock() {
+  owner
+  read_state
+}
 read_state() {
-  s_boot="" s_state="" s_holder="" s_solver="" s_restarts=0 s_until=""
+  s_state="" s_solver="" s_sstart="" s_restarts=0 s_until=""
   [ -f "$lock/state" ] &&
-    read -r s_boot s_state s_holder s_solver s_restarts s_until <"$lock/state" 2>/dev/null
+    read -r s_state s_solver s_sstart s_restarts s_until 2>/dev/null <"$lock/state"
   return 0
 }
-# put_state STATE HOLDER SOLVER RESTARTS UNTIL
+# put_state STATE SOLVER SOLVER_START RESTARTS UNTIL
 put_state() {
-  echo "$boot $*" >"$lock/state.$me" 2>/dev/null && mv -f "$lock/state.$me" "$lock/state"
+  echo "$*" >"$lock/state.$me" 2>/dev/null && mv -f "$lock/state.$me" "$lock/state"
 }
-# stale (after read_state): nothing of that run is left.
-stale() {
-  [ "$s_boot" = "$boot" ] || return 0
-  [ "$s_holder" != "$me" ] && ours "$s_holder" && return 1
-  ours "$s_solver" && return 1
+# owner: the newest owner record into o_n (0: none, and status 1), o_boot,
+# o_pid and o_start; owner.1's record into o_root. The records of the last
+# call are used again while the newest is the same one (the polls of stop
+# and start then run no readlink); take_over reads them afresh.
+o_read=""
+owner() {
+  o_n=0
+  for f in "$lock"/owner.*; do
+    n=${f##*.}
+    case $n in '' | *[!0-9]*) continue ;; esac
+    [ "$n" -gt "$o_n" ] && o_n=$n
+  done
+  [ "$o_n" -gt 0 ] || { o_read="" o_boot="" o_pid="" o_start="" o_root=""; return 1; }
+  [ "$o_read" = "$o_n" ] && return 0
+  o_root=$(readlink "$lock/owner.1" 2>/dev/null)
+  t=$(readlink "$lock/owner.$o_n" 2>/dev/null)
+  o_boot=${t%%:*} t=${t#*:}
+  o_pid=${t%%:*} o_start=${t#*:}
+  o_read=$o_n
   return 0
 }
+# take N: owner record N for this process; fails when it exists.
+take() {
+  ln -s "$boot:$me:$my_start" "$lock/owner.$1" 2>/dev/null && o_n=$1 o_read=""
+}
+holder_alive() { [ "$o_n" -gt 0 ] && [ "$o_boot" = "$boot" ] && ours "$o_pid" "$o_start"; }
+solver_alive() { [ "$o_boot" = "$boot" ] && ours "$s_solver" "$s_sstart"; }
+# stale (after read_lock): nothing of that run is left (a lock without an
+# owner counts as stale: the callers have waited the 2 s).
+stale() {
+  [ "$o_n" -gt 0 ] || return 0
+  [ "$o_pid" != "$me" ] && holder_alive && return 1
+  solver_alive && return 1
+  return 0
+}
+# await_owner: up to 2 s for the lock to get an owner record; 1 when it
+# has none (or is gone).
+await_owner() {
+  clock
+  end=$((cs + 200))
+  while [ -d "$lock" ] && ! owner && [ "$cs" -lt "$end" ]; do
+    nap
+    clock
+  done
+  [ "$o_n" -gt 0 ]
+}
 
-# Takers of a lock, and its maker until the state is written, hold the
-# mutex folder kq7solver.lock/busy.<boot>; one of a previous boot is void.
-mutex() { echo "$lock/busy.$boot"; }
-
-# claim: the lock for this process (state starting), or 1 with s_* telling
-# who holds it.
+# claim: the lock for this process (state starting), or 1 with o_* and s_*
+# telling who holds it.
 claim() {
   for _ in 1 2 3; do
     if mkdir "$lock" 2>/dev/null; then
-      mkdir "$(mutex)" 2>/dev/null || { read_state; return 1; }
-      put_state starting "$me" - 0 -
-      rmdir "$(mutex)"
-      return 0
+      [ -n "${KQ7_TEST_CLAIM_PAUSE:-}" ] && sleep "$KQ7_TEST_CLAIM_PAUSE"
+      if take 1; then
+        put_state starting - - 0 -
+        return 0
+      fi
+      read_lock
+      return 1
     fi
-    # A lock being made gets its state at once; one without a state after
-    # 2 s was left by a maker that died.
-    clock
-    end=$((cs + 200))
-    while [ -d "$lock" ] && [ ! -f "$lock/state" ] && [ "$cs" -lt "$end" ]; do
-      nap
-      clock
-    done
+    await_owner
     [ -d "$lock" ] || continue
     take_over "took over the lock of a run that ended without stopping" && return 0
+    read_lock
     return 1
   done
   return 1
@@ -124,20 +187,22 @@ claim() {
 # take_over TEXT: a stale lock becomes this process's (state starting);
 # TEXT and the old state go to the log.
 take_over() {
-  read_state
+  o_read=""
+  read_lock
   stale || return 1
-  mkdir "$(mutex)" 2>/dev/null || return 1
-  read_state
-  if stale; then
-    old="${s_state:-unfinished} ${s_holder:--} ${s_solver:--}"
-    [ "$s_boot" = "$boot" ] || old="$old, before a reboot"
-    put_state starting "$me" - 0 -
-    rmdir "$(mutex)"
-    note "$1 (state $old)"
-    return 0
+  root=$o_root
+  old="${s_state:-unfinished} ${o_pid:--} ${s_solver:--}"
+  [ "$o_n" -eq 0 ] && old="no owner"
+  [ -n "$o_boot" ] && [ "$o_boot" != "$boot" ] && old="$old, before a reboot"
+  take $((o_n + 1)) || return 1
+  # A lock released and made anew since it was judged has another first
+  # owner: the record is withdrawn.
+  if [ "$(readlink "$lock/owner.1" 2>/dev/null)" != "${root:-$boot:$me:$my_start}" ]; then
+    rm -f "$lock/owner.$o_n"
+    return 1
   fi
-  rmdir "$(mutex)"
-  return 1
+  put_state starting - - 0 -
+  note "$1 (state $old)"
 }
 
 # release: by the holder; the name goes at once, the contents after.
@@ -148,9 +213,20 @@ release() {
 
 # ---- the kept runs
 
-# keep_run: the logs of the run that ended become run 1 of the kept ones;
-# older ones move up, beyond $keep they go.
+# keep_run [request]: the logs of the run that ended become run 1 of the
+# kept ones; older ones move up, beyond $keep they go. A run that served no
+# request (nor died on one: "request") takes the place of run 1 when that
+# one served none either: a crash loop takes one place, and the runs that
+# served stay. Its note gets $kept_as.
 keep_run() {
+  kept_as=""
+  if [ -z "${1:-}" ] && ! served kq7_out.rtf && { [ -e kq7_out.rtf.1 ] || [ -e kq7_err.rtf.1 ]; } &&
+    [ ! -e kq7cmd.rtf.1 ] && ! served kq7_out.rtf.1; then
+    kept_as=" (in place of the run before, which served nothing either)"
+    mv -f kq7_out.rtf kq7_out.rtf.1 2>/dev/null
+    mv -f kq7_err.rtf kq7_err.rtf.1 2>/dev/null
+    return 0
+  fi
   i=$keep
   while [ "$i" -gt 0 ]; do
     for f in kq7_out.rtf kq7_err.rtf kq7cmd.rtf kq7dat.rtf; do
@@ -162,10 +238,43 @@ keep_run() {
   mv -f kq7_err.rtf kq7_err.rtf.1 2>/dev/null
 }
 
-# pending: the even command in kq7cmd.rtf, if there is one.
+# served FILE: the solver's log FILE holds more than its start-up lines
+# (three, then "PID <n>"): a request's lines.
+served() {
+  [ -f "$1" ] && sed '1,3d;4{/^PID [0-9]*$/d;}' "$1" | grep -q .
+}
+
+# command_in FILE: the number FILE begins with, read by the solver's own
+# rule: white space skipped, a sign, digits, whatever follows the digits
+# ignored; printed plain (4 for "+4", " 04" or "4\r\n", 0 for "-0").
+# Nothing when FILE holds no number there, or one beyond the solver's int
+# (which it reads as no command).
+command_in() {
+  [ -f "$1" ] || return 0
+  c_num=$(tr '\t\n\v\f\r' '     ' <"$1" 2>/dev/null | sed -n '1s/^ *\([-+]\{0,1\}[0-9][0-9]*\).*/\1/p')
+  [ -n "$c_num" ] || return 0
+  c_sign=""
+  case $c_num in -*) c_sign=- ;; esac
+  c_num=${c_num#[-+]}
+  c_num=${c_num#"${c_num%%[!0]*}"}
+  [ -n "$c_num" ] || { echo 0; return 0; }
+  [ "${#c_num}" -le 10 ] || return 0
+  if [ "${#c_num}" -eq 10 ]; then
+    # Against 2147483647 (2147483648 negative), in two halves: sh
+    # arithmetic may be 32 bits wide.
+    c_hi=${c_num%?????} c_lo=1${c_num#?????} c_max=183647
+    [ -n "$c_sign" ] && c_max=183648
+    [ "$c_hi" -gt 21474 ] && return 0
+    [ "$c_hi" -eq 21474 ] && [ "$c_lo" -gt "$c_max" ] && return 0
+  fi
+  echo "$c_sign$c_num"
+}
+
+# pending: the command in kq7cmd.rtf if it is one (even), as command_in
+# reads it.
 pending() {
-  [ -f kq7cmd.rtf ] && tr '\r\n\t' '   ' <kq7cmd.rtf |
-    sed -n 's/^ *[-+]\{0,1\}\([0-9]*[02468]\)\([^0-9].*\)\{0,1\}$/\1/p'
+  p_cmd=$(command_in kq7cmd.rtf)
+  case $p_cmd in *[02468]) echo "$p_cmd" ;; esac
 }
 
 # clear_command: a command left in kq7cmd.rtf would be served 1 s after the
@@ -184,13 +293,20 @@ clear_command() {
 
 supervise() {
   read -r me _ </proc/self/stat
-  spid=- sleeper="" stopping=""
-  trap 'stopping=1; put_state stopping "$me" "$spid" "$restarts" -; [ "$spid" != - ] && kill -TERM "$spid" 2>/dev/null; [ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null' TERM
+  started "$me"
+  my_start=$p_start
+  spid=- sstart=- sleeper="" stopping=""
+  trap 'stopping=1; put_state stopping "$spid" "$sstart" "$restarts" -; [ "$spid" != - ] && kill -TERM "$spid" 2>/dev/null; [ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null' TERM
   restarts=0
   recent="" # uptimes of the restarts within the window
   max=${KQ7_RESTARTS:-3}
   window=${KQ7_RESTART_WINDOW:-60}
-  put_state starting "$me" - 0 -
+  # The lock passes from the start to the supervisor: the next owner record.
+  if ! take $((o_n + 1)); then
+    note "the supervisor did not get the lock (taken over meanwhile): it ends"
+    exit 1
+  fi
+  put_state starting - - 0 -
   while :; do
     # A stop noticed between a death and the next start (whatever the
     # supervisor was doing) is noted here.
@@ -203,15 +319,17 @@ supervise() {
     # emulator's messages) is added to this log when it ends.
     (eval "exec $solver_cmd") </dev/null >/dev/null 2>"$lock/solver.err" &
     spid=$!
+    started "$spid"
+    sstart=${p_start:--}
     # A stop that came before spid was known.
     [ -n "$stopping" ] && kill -TERM "$spid" 2>/dev/null
-    [ -z "$stopping" ] && put_state running "$me" "$spid" "$restarts" -
+    [ -z "$stopping" ] && put_state running "$spid" "$sstart" "$restarts" -
     if [ "$restarts" -gt 0 ]; then note "solver started, pid $spid (restart $restarts)"; else note "solver started, pid $spid"; fi
     # wait returns early when a trapped signal arrives. A stopped solver
     # gets 1 s, then KILL; a zombie is no longer ours and is reaped.
     end=""
     while :; do
-      if [ -n "$stopping" ] && ours "$spid"; then
+      if [ -n "$stopping" ] && ours "$spid" "$sstart"; then
         clock
         [ -z "$end" ] && end=$((cs + 100))
         [ "$cs" -ge "$end" ] && kill -KILL "$spid" 2>/dev/null
@@ -227,7 +345,7 @@ supervise() {
       why=$(sed -n '$s/.*: //p' "$lock/solver.err")
       sed "s/^/$(stamp) solver: /" "$lock/solver.err" >>kq7solver.log
     fi
-    spid=-
+    spid=- sstart=-
     if [ -n "$stopping" ]; then
       note "solver stopped by kq7solver.sh stop"
       break
@@ -258,7 +376,7 @@ supervise() {
       pause=$(($1 + window - t))
       [ "$pause" -gt "$window" ] && pause=$window
       [ "$pause" -lt 0 ] && pause=0
-      put_state waiting "$me" - "$restarts" $((t + pause))
+      put_state waiting - - "$restarts" $((t + pause))
       note "$n restarts within $window s: waiting $pause s"
       sleep "$pause" &
       sleeper=$!
@@ -283,9 +401,9 @@ died() {
   name=$(kill -l "$1" 2>/dev/null)
   cmd=$(pending)
   again=""
-  [ -n "$cmd" ] && [ "$(pending_of kq7cmd.rtf.1)" = "$cmd" ] && cmp -s kq7dat.rtf kq7dat.rtf.1 && again=1
-  keep_run
-  text="solver died by signal $1${name:+ ($name)}; its logs kept as kq7_out.rtf.1 and kq7_err.rtf.1"
+  [ -n "$cmd" ] && [ "$(command_in kq7cmd.rtf.1)" = "$cmd" ] && cmp -s kq7dat.rtf kq7dat.rtf.1 && again=1
+  keep_run ${cmd:+request}
+  text="solver died by signal $1${name:+ ($name)}; its logs kept as kq7_out.rtf.1 and kq7_err.rtf.1$kept_as"
   if [ -n "$cmd" ]; then
     cp kq7cmd.rtf kq7cmd.rtf.1
     cp kq7dat.rtf kq7dat.rtf.1
@@ -299,7 +417,6 @@ died() {
   fi
   note "$text"
 }
-pending_of() { [ -f "$1" ] && tr '\r\n\t' '   ' <"$1" | sed -n 's/^ *\([-+]\{0,1\}[0-9]*\).*/\1/p'; }
 
 # ---- commands
 
@@ -362,26 +479,33 @@ start() {
     echo "kq7solver: could not run $solver_cmd: $why" >&2
     exit 1
   fi
+  wait_s=${KQ7_WAIT:-30}
+  case $wait_s in
+    forever) ;;
+    '' | *[!0-9]*) echo "kq7solver: KQ7_WAIT is $wait_s: seconds, or forever" >&2; exit 2 ;;
+  esac
   if ! claim; then
-    case $s_state in
-      running | waiting | stopping)
-        if ours "$s_holder"; then
-          echo "kq7solver: already running in $dir (supervisor pid $s_holder, solver pid $s_solver)" >&2
-        else
-          echo "kq7solver: a solver of an earlier start still runs in $dir (pid $s_solver), unsupervised: stop it first" >&2
-        fi ;;
-      *) echo "kq7solver: another start is under way in $dir${s_holder:+ (pid $s_holder)}" >&2 ;;
-    esac
+    if [ "$o_n" -gt 0 ] && ! holder_alive && solver_alive; then
+      echo "kq7solver: a solver of an earlier start still runs in $dir (pid $s_solver), unsupervised: stop it first" >&2
+    elif [ "$s_state" = running ] || [ "$s_state" = waiting ] || [ "$s_state" = stopping ]; then
+      echo "kq7solver: already running in $dir (supervisor pid $o_pid, solver pid $s_solver)" >&2
+    else
+      echo "kq7solver: another start is under way in $dir${o_pid:+ (pid $o_pid)}" >&2
+    fi
     exit 1
   fi
   sup=""
   # A stop during the start ends it (and the supervisor, once started).
   trap 'abort_start' TERM
   if [ -z "$now_flag" ] && ! vm_listed; then
-    wait_s=${KQ7_WAIT:-30}
-    echo "kq7solver: waiting up to $wait_s s for the robot program ($vm) to be listed by ps (--now starts at once)"
+    if [ "$wait_s" = forever ]; then
+      echo "kq7solver: waiting for the robot program ($vm) to be listed by ps, as long as it takes"
+      note "start in $dir waits for the robot program ($vm), as long as it takes"
+    else
+      echo "kq7solver: waiting up to $wait_s s for the robot program ($vm) to be listed by ps (--now starts at once)"
+    fi
     i=0
-    while [ "$i" -lt "$wait_s" ] && ! vm_listed; do
+    while { [ "$wait_s" = forever ] || [ "$i" -lt "$wait_s" ]; } && ! vm_listed; do
       sleep 1
       i=$((i + 1))
     done
@@ -412,8 +536,8 @@ start() {
   clock
   end=$((cs + 1000))
   while [ "$cs" -lt "$end" ]; do
-    read_state
-    if [ "$s_state" = running ] && [ "$s_holder" = "$sup" ] && [ -r "/proc/$s_solver/cmdline" ] &&
+    read_lock
+    if [ "$s_state" = running ] && [ "$o_pid" = "$sup" ] && [ -r "/proc/$s_solver/cmdline" ] &&
       [ "$(tr '\0' ' ' <"/proc/$s_solver/cmdline")" != "$(tr '\0' ' ' <"/proc/$sup/cmdline")" ]; then
       echo "kq7solver: started in $dir (supervisor pid $sup, solver pid $s_solver); check with: $0 status"
       exit 0
@@ -435,8 +559,8 @@ abort_start() {
     kill -TERM "$sup" 2>/dev/null
     wait "$sup"
   fi
-  read_state
-  if [ "$s_holder" = "$me" ]; then
+  owner
+  if [ "$o_pid" = "$me" ]; then
     release
     note "start stopped by kq7solver.sh stop"
   elif take_over "start stopped by kq7solver.sh stop"; then
@@ -447,80 +571,109 @@ abort_start() {
 }
 
 # stop: TERM to the holder (the supervisor passes it on to the solver,
-# which restores the robot program's priority on its way out), or to a
-# solver left without one; a lock with nothing left is removed. At most 2 s,
-# then KILL.
+# which restores the robot program's priority on its way out; one deaf to
+# TERM gets KILL 1 s later), or to a solver left without one (KILL after
+# 1 s too); a lock with nothing left is removed. After 2 s whatever is left
+# gets KILL: a stop takes 2.5 s at most.
 stop() {
-  sent="" said="kq7solver: not running in $dir"
+  sent="" killed="" said="kq7solver: not running in $dir"
   clock
   t0=$cs
   while [ -d "$lock" ] && [ "$cs" -lt $((t0 + 200)) ]; do
-    read_state
-    if [ "$s_holder" != "$me" ] && ours "$s_holder"; then
-      [ "$sent" = "$s_holder" ] || kill -TERM "$s_holder" 2>/dev/null
-      sent=$s_holder
-      said="kq7solver: stopped in $dir (supervisor pid $s_holder, solver pid $s_solver)"
-    elif ours "$s_solver"; then
+    read_lock
+    if [ "$o_pid" != "$me" ] && holder_alive; then
+      [ "$sent" = "$o_pid" ] || kill -TERM "$o_pid" 2>/dev/null
+      sent=$o_pid
+      said="kq7solver: stopped in $dir (supervisor pid $o_pid, solver pid $s_solver)"
+    elif solver_alive; then
       if [ "$sent" != "$s_solver" ]; then
         kill -TERM "$s_solver" 2>/dev/null
         note "unsupervised solver $s_solver stopped by kq7solver.sh stop"
+        t_term=$cs
+      elif [ -z "$killed" ] && [ "$cs" -ge $((t_term + 100)) ]; then
+        kill -KILL "$s_solver" 2>/dev/null
+        killed=1
+        note "unsupervised solver $s_solver ignored TERM for 1 s: killed"
       fi
       sent=$s_solver
       said="kq7solver: stopped the unsupervised solver (pid $s_solver)"
-    elif [ -n "$s_state" ] || [ "$cs" -ge $((t0 + 150)) ]; then
+    elif [ "$o_n" -gt 0 ]; then
       take_over "removed by kq7solver.sh stop: the lock of a run that ended without stopping" && release
     fi
     [ -d "$lock" ] || break
     nap
     clock
   done
+  [ -d "$lock" ] && stop_late
   if [ -d "$lock" ]; then
-    read_state
-    echo "kq7solver: $dir did not stop within 2 s: killing supervisor $s_holder and solver $s_solver" >&2
-    for p in "$s_holder" "$s_solver"; do ours "$p" && [ "$p" != "$me" ] && kill -KILL "$p" 2>/dev/null; done
-    nap
-    take_over "killed by kq7solver.sh stop" && release
-    return
+    echo "kq7solver: $dir did not stop: the lock kq7solver.lock stays" >&2
+    return 1
   fi
   echo "$said"
 }
 
+# stop_late: the lock is there after 2 s: its processes get KILL, and it is
+# removed; one without an owner record (its start was killed at once) is
+# removed too.
+stop_late() {
+  o_read=""
+  read_lock
+  left=""
+  [ "$o_pid" != "$me" ] && holder_alive && left="supervisor $o_pid"
+  solver_alive && left="${left:+$left and }solver $s_solver"
+  if [ -z "$left" ]; then
+    take_over "removed by kq7solver.sh stop: the lock of a run that ended without stopping" && release
+    return
+  fi
+  echo "kq7solver: $dir did not stop within 2 s: killing $left" >&2
+  [ "$o_pid" != "$me" ] && holder_alive && kill -KILL "$o_pid" 2>/dev/null
+  solver_alive && kill -KILL "$s_solver" 2>/dev/null
+  clock
+  end=$((cs + 50))
+  while [ "$cs" -lt "$end" ] && ! stale; do
+    nap
+    clock
+  done
+  take_over "killed by kq7solver.sh stop" && release
+}
+
+# not_running [WHY]: says so, with the log's last line; exit status 1.
+not_running() {
+  echo "kq7solver: not running in $dir${1:+ ($1)}"
+  [ -f kq7solver.log ] && echo "last: $(tail -n 1 kq7solver.log)"
+  exit 1
+}
+
 status() {
   check_folder
-  if [ ! -d "$lock" ]; then
-    echo "kq7solver: not running in $dir"
-    [ -f kq7solver.log ] && echo "last: $(tail -n 1 kq7solver.log)"
-    exit 1
+  [ -d "$lock" ] || not_running
+  if ! await_owner; then
+    [ -d "$lock" ] || not_running
+    not_running "a start ended before it took the folder; the next start takes it over"
   fi
   read_state
-  if [ -z "$s_state" ]; then
-    echo "kq7solver: a start is under way in $dir"
-    exit 0
-  fi
-  if ! ours "$s_holder"; then
-    if ours "$s_solver"; then
-      echo "kq7solver: the solver runs in $dir without its supervisor (solver pid $s_solver, supervisor pid $s_holder gone): nothing restarts it; stop it, then start"
-    else
-      echo "kq7solver: not running in $dir (the run of supervisor pid $s_holder ended without stopping: a kill or a power loss; the next start takes over)"
-      [ -f kq7solver.log ] && echo "last: $(tail -n 1 kq7solver.log)"
-    fi
+  if ! holder_alive; then
+    solver_alive || not_running "the run of pid $o_pid ended without stopping: a kill or a power loss; the next start takes over"
+    echo "kq7solver: the solver runs in $dir without its supervisor (solver pid $s_solver, supervisor pid $o_pid gone): nothing restarts it; stop it, then start"
     exit 1
   fi
   case $s_state in
+    '')
+      echo "kq7solver: a start is under way in $dir (pid $o_pid)" ;;
     starting)
-      echo "kq7solver: starting in $dir (pid $s_holder): the solver is not started yet" ;;
+      echo "kq7solver: starting in $dir (pid $o_pid): the solver is not started yet" ;;
     stopping)
-      echo "kq7solver: stopping in $dir (supervisor pid $s_holder)" ;;
+      echo "kq7solver: stopping in $dir (supervisor pid $o_pid)" ;;
     waiting)
       clock
       left=$((s_until - cs / 100))
       [ "$left" -lt 0 ] && left=0
-      echo "kq7solver: waiting in $dir: the solver died too often; the next restart in $left s (supervisor pid $s_holder)" ;;
+      echo "kq7solver: waiting in $dir: the solver died too often; the next restart in $left s (supervisor pid $o_pid)" ;;
     running)
-      if ! ours "$s_solver"; then
-        echo "kq7solver: running in $dir, supervisor pid $s_holder; its solver (pid $s_solver) has just ended"
+      if ! solver_alive; then
+        echo "kq7solver: running in $dir, supervisor pid $o_pid; its solver (pid $s_solver) has just ended"
       else
-        echo "kq7solver: running in $dir, solver pid $s_solver (supervisor pid $s_holder)"
+        echo "kq7solver: running in $dir, solver pid $s_solver (supervisor pid $o_pid)"
         robot_program
       fi ;;
   esac
@@ -566,9 +719,13 @@ dir=$(pwd -P)
 if [ -n "${KQ7_SOLVER_CMD:-}" ]; then
   solver_cmd=$KQ7_SOLVER_CMD
 else
-  case $here in
-    *"'"*) solver_cmd="'$(printf %s "$here" | sed "s/'/'\\\\''/g")/kq7solver'" ;;
-    *) solver_cmd="'$here/kq7solver'" ;;
+  # Beside the script, else in DIR (a copy of the script elsewhere, as an
+  # init script, started with DIR).
+  solver=$here/kq7solver
+  [ -e "$solver" ] || [ ! -e "$dir/kq7solver" ] || solver=$dir/kq7solver
+  case $solver in
+    *"'"*) solver_cmd="'$(printf %s "$solver" | sed "s/'/'\\\\''/g")'" ;;
+    *) solver_cmd="'$solver'" ;;
   esac
 fi
 "$cmd"

@@ -3,11 +3,16 @@
 # kernel under qemu-system-arm (raspi0, about 50 MB of memory like the
 # controller) with an initramfs of busybox, a /bin/sh that honours PATH
 # (bash-static), a ps in the controller's five columns and the unpacked
-# package. Inside: a dummy ./lms2012, `busybox sh kq7solver.sh start`,
-# status (robot program found), a ping, a solve of a random cube (answer 3)
-# and of a covered-sensor scan (answer 7), the dummy's priority 19 during
-# the solve and 0 after, stop; then a start that allows one restart, two
-# deaths of the solver, status and stop during the restart pause; poweroff.
+# package. Inside, as at the controller's boot: the start-up line of
+# README.txt (KQ7_WAIT=forever, in the background) through a copy of the
+# script under another name in another folder (/etc/init.d/S90kq7solver,
+# started with DIR), before the robot program runs; status while it waits;
+# then a dummy ./lms2012, the solver started by that waiting start, status
+# (robot program found), a ping, a solve of a random cube (answer 3) and of
+# a covered-sensor scan (answer 7), the dummy's priority 19 during the
+# solve and 0 after, stop through the copy; then a start that allows one
+# restart, two deaths of the solver, status and stop during the restart
+# pause; poweroff.
 # The moves are checked on the host.
 # Prints what it saw; fails on any difference.
 #
@@ -69,7 +74,7 @@ dtc -q -I dts -O dtb -o "$work/rpi0.dtb" "$work/rpi0.dts" || fail "dtc cannot wr
 
 # The initramfs.
 fs=$work/fs
-mkdir -p "$fs"/{bin,sbin,usr/local/bin,proc,sys,dev,tmp,robot}
+mkdir -p "$fs"/{bin,sbin,usr/local/bin,proc,sys,dev,tmp,robot,etc/init.d}
 cp "$root/bin/busybox" "$fs/bin/busybox"
 cp "$root/bin/bash-static" "$fs/bin/sh"
 cp "$root/bin/bash-static" "$fs/robot/lms2012"  # the dummy robot program, as ./lms2012
@@ -77,6 +82,14 @@ cp "$root/bin/bash-static" "$fs/robot/lms2012"  # the dummy robot program, as ./
 printf '#!/bin/sh\nexec busybox ps -o pid,user,vsz,stat,args\n' >"$fs/usr/local/bin/ps"
 chmod +x "$fs/usr/local/bin/ps"
 cp "$kit"/kq7solver "$kit"/kq7solver.sh "$kit"/README.txt "$kit"/SHA256SUMS "$fs/robot/"
+cp "$kit"/kq7solver.sh "$fs/etc/init.d/S90kq7solver"
+# The start-up line as README.txt gives it, DIR /robot, with busybox sh (the
+# controller's sh), its words kept in /tmp/boot.out rather than dropped.
+boot_line=$(sed -n 's|^  \(KQ7_WAIT=forever sh DIR/kq7solver.sh start DIR\) </dev/null >/dev/null 2>&1 &$|\1|p' "$kit/README.txt")
+[ -n "$boot_line" ] || fail "README.txt gives no start-up line"
+boot_line=${boot_line//DIR\/kq7solver.sh/\/etc\/init.d\/S90kq7solver}
+boot_line=${boot_line//DIR//robot}
+boot_line=${boot_line/ sh / busybox sh }
 "$boot_scan" scan "$seed" none >"$fs/scan_cube" || fail "boot_scan"
 "$boot_scan" scan "$seed" dark >"$fs/scan_dark" || fail "boot_scan"
 cat >"$fs/init" <<'EOF'
@@ -106,12 +119,17 @@ say "kernel $(uname -r -m), $(grep MemTotal /proc/meminfo | tr -s ' ')"
 cd /robot
 say "checksums $(sha256sum -c SHA256SUMS 2>&1 | tr '\n' ' ')"
 say "version $(./kq7solver --version)"
+# The start at boot, before the robot program runs.
+@BOOT_LINE@ </dev/null >/tmp/boot.out 2>&1 &
+sleep 3
+kit() { busybox sh /etc/init.d/S90kq7solver "$1" /robot 2>&1 | grep -v warning; }
+kit status | sed 's/^/KQ7 boot status: /'
 ./lms2012 -c 'sleep 100000; :' &
 vm=$!
 say "vm $vm"
-busybox sh kq7solver.sh start 2>&1 | sed 's/^/KQ7 start: /'
-for i in $(seq 100); do grep -q '^Solve time' kq7_out.rtf 2>/dev/null && break; usleep 100000; done
-busybox sh kq7solver.sh status 2>&1 | sed 's/^/KQ7 status: /'
+for i in $(seq 200); do grep -q '^Solve time' kq7_out.rtf 2>/dev/null && break; usleep 100000; done
+sed 's/^/KQ7 start: /' /tmp/boot.out
+kit status | sed 's/^/KQ7 status: /'
 printf '2\r' >kq7cmd.rtf
 wait_answer
 say "ping $ans"
@@ -125,8 +143,8 @@ cp /scan_dark kq7dat.rtf
 printf '4\r' >kq7cmd.rtf
 wait_answer
 say "covered $ans"
-busybox sh kq7solver.sh stop 2>&1 | sed 's/^/KQ7 stop: /'
-say "after stop $(busybox sh kq7solver.sh status 2>&1 | grep -v warning | head -1), nice $(nice_of $vm)"
+kit stop | sed 's/^/KQ7 stop: /'
+say "after stop $(kit status | head -1), nice $(nice_of $vm)"
 # A stop during the restart pause: one restart allowed, two deaths.
 solver_pid() { busybox sh kq7solver.sh status 2>/dev/null | sed -n 's/.*solver pid \([0-9]*\) .*/\1/p'; }
 KQ7_RESTARTS=1 busybox sh kq7solver.sh start --now 2>&1 | sed 's/^/KQ7 start2: /'
@@ -154,6 +172,7 @@ say "memory $(grep -E 'MemFree' /proc/meminfo | tr -s ' ')"
 say "done"
 poweroff -f
 EOF
+sed -i "s|@BOOT_LINE@|$boot_line|" "$fs/init"
 chmod +x "$fs/init"
 (cd "$fs" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initrd.gz" || fail "cpio"
 
@@ -206,6 +225,8 @@ version=$(sed -n 's/^kq7solver \([^ ]*\) for.*/\1/p' "$kit/README.txt")
 expect "^KQ7 kernel [^ ]+ armv6l" "not an ARM kernel"
 expect "^KQ7 checksums kq7solver: OK kq7solver.sh: OK README.txt: OK $" "checksums"
 expect "^KQ7 version kq7solver $version$" "version"
+expect "^KQ7 boot status: kq7solver: starting in /robot \(pid [0-9]+\): the solver is not started yet$" "status while the start at boot waits"
+expect "^KQ7 start: kq7solver: waiting for the robot program \(./lms2012\) to be listed by ps, as long as it takes$" "the start at boot waits"
 expect "^KQ7 start: kq7solver: started in /robot" "start"
 expect "^KQ7 status: kq7solver: running in /robot" "status running"
 expect "^KQ7 status: robot program: found, pid $vm$" "status: robot program found"

@@ -5,18 +5,19 @@
 # folder matches PATTERN (as find -lname takes it); role solver (the solver,
 # or the emulator that runs it), supervisor (kq7solver.sh start: a start
 # under way, or the supervisor once the start has returned) or script
-# (stop, status).
+# (stop, status). The script is known by the name $kit_script
+# (kq7solver.sh unless set).
 kit_procs() {
-  local h d args c role stat
+  local h d args c role stat name=${kit_script:-kq7solver.sh}
   while IFS=$'\t' read -r h d; do
     mapfile -d '' -t args 2>/dev/null <"$h/cmdline" || continue
     read -r stat 2>/dev/null <"$h/stat" || continue
     stat=${stat##*) }
     c=" ${args[*]} "
     case $c in
-      *kq7solver.sh\ start\ *) role=supervisor ;;
-      *kq7solver.sh\ *) role=script ;;
-      *kq7solver\ *) role=solver ;;
+      *"$name start "*) role=supervisor ;;
+      *"$name "*) role=script ;;
+      */kq7solver\ *) role=solver ;;
       *) continue ;;
     esac
     set -- $stat

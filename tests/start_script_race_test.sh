@@ -6,7 +6,12 @@
 #   - status agrees with /proc (the pids it names run, the ones it does not
 #     name do not, its exit status);
 #   - a request that kills the solver is served at most twice and its scan
-#     is kept; the logs of every ended run are kept (the last 5);
+#     is kept, however its number is spelt; the logs of every ended run are
+#     kept (the last 5), and a crash loop that serves nothing keeps the
+#     runs that served;
+#   - a renamed copy of the script, or a symbolic link to it, knows its own
+#     processes; a start killed right after making the lock leaves nothing
+#     that blocks the next start or stop;
 #   - every line of kq7solver.log is a dated note.
 #
 #   start_script_race_test.sh SCRIPT SOLVER [EMULATOR...]
@@ -67,7 +72,8 @@ chmod +x "$w/bin/ps" "$w/bin/date" "$w/bin-whole/sleep"
 
 # The stand-in solver: numbers its runs (kq7_out.rtf says "run N"), then
 # per files in its folder: "die" (seconds) dies by KILL after that long,
-# "deaf" ignores TERM; else it serves: 2 answered 1; 4 and 6 counted in
+# "deaf" ignores TERM; else it serves: 2 answered 1; 4 and 6 (a sign, white
+# space and leading zeros allowed, as the solver reads them) counted in
 # "served", killed by SEGV when the scan holds "crash", else answered 3.
 standin=$w/standin
 cat >"$standin" <<'EOF'
@@ -84,7 +90,10 @@ if [ -f die ]; then
 fi
 while :; do
   /bin/sleep 0.05
-  case $(tr -d '\r' <kq7cmd.rtf 2>/dev/null) in
+  c=$(tr -d '\r\n\t ' <kq7cmd.rtf 2>/dev/null)
+  c=${c#+}
+  while [ "${c#0}" != "$c" ] && [ -n "${c#0}" ]; do c=${c#0}; done
+  case $c in
     2) printf '1\r' >kq7cmd.rtf ;;
     4 | 6)
       echo "request" && echo "$n" >>served
@@ -199,7 +208,7 @@ round_end() {
   if [ "$failed" -gt 0 ]; then
     kit_snapshot
     kill -KILL $k_sup $k_solver $k_script 2>/dev/null
-    rm -rf "$kit"/kq7solver.lock "$kit"/kq7solver.pid "$kit"/kq7solver.log
+    rm -rf "$kit"/kq7solver.lock "$kit"/kq7solver.log
     failed_rounds=$((failed_rounds + 1))
   fi
   failed=0
@@ -315,30 +324,44 @@ if wanted stop-pause; then
     done
     round_end
   done
-  # A solver that ignores TERM: stop still ends everything within 3 s; with
-  # a sleep without fractions every nap is a second, and the bound is 8 s
-  # (a count of naps would make it minutes).
+  # A solver that ignores TERM, with its supervisor or without: stop still
+  # ends everything within 3 s; with a sleep without fractions every nap is
+  # a second, and the bound is 8 s (a count of naps would make it minutes).
+  # Besides the time, the way (with a sleep that takes fractions): KILL 1 s
+  # after TERM (the supervisor's, or the stop's for a solver without one),
+  # never the stop's last resort after 2 s.
   rm -f "$kit/die"
   touch "$kit/deaf"
-  for bin in "$w/bin" "$w/bin-whole:$w/bin"; do
-    round="a solver deaf to TERM, PATH $bin"
-    (cd "$kit" && PATH="$bin:$PATH" busybox sh ./kq7solver.sh start --now) >"$w/out" 2>&1
+  for bin in "$w/bin" "$w/bin-whole:$w/bin" unsupervised; do
+    round="a solver deaf to TERM, ${bin/#\//PATH /}"
+    : >"$kit/kq7solver.log"
+    (cd "$kit" && PATH="${bin/unsupervised/$w/bin}:$PATH" busybox sh ./kq7solver.sh start --now) >"$w/out" 2>&1
     wait_until 30 has_solver
-    stop_path=$bin stop_ms=$([ "$bin" = "$w/bin" ] && echo 3000 || echo 8000) stop_ok
+    [ "$bin" = unsupervised ] && kill -KILL "$(kit_pids supervisor)"
+    stop_path=${bin/unsupervised/$w/bin} stop_ms=$([ "$bin" = "$w/bin-whole:$w/bin" ] && echo 8000 || echo 3000) stop_ok
+    [ "$bin" = "$w/bin-whole:$w/bin" ] && { round_end; continue; }
+    ! grep -q "did not stop" "$w/stop.out" || fail "stop: $(cat "$w/stop.out")"
+    if [ "$bin" = unsupervised ]; then
+      grep -q "unsupervised solver [0-9]* ignored TERM for 1 s: killed" "$kit/kq7solver.log"
+    else
+      grep -q "solver stopped by kq7solver.sh stop" "$kit/kq7solver.log"
+    fi || fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
     round_end
   done
   rm -f "$kit/deaf"
 fi
 
 # ---- a request that kills the solver: served twice at most, then cleared
-# with its scan kept; the logs of every run are kept, the last 5.
+# with its scan kept, in any spelling the solver reads as that request; the
+# logs of every run are kept, the last 5.
 if wanted crash; then
   new_kit crash
   printf '3\r' >"$kit/kq7cmd.rtf"
   : >"$kit/kq7dat.rtf"
   sh_run start --now
   grep -q "working folder" "$w/out" && fail "a warning about a folder that holds the protocol files"
-  for i in 1 2; do
+  spellings=($'4\r' $'+4\r' $' 04\r\n')
+  for i in 1 2 3; do
     round="crashing request $i"
     wait_until 30 has_solver
     wait_until 30 lines_in 3 kq7_out.rtf
@@ -347,7 +370,7 @@ if wanted crash; then
     grep -q "restart" <<<"$(grep '^robot program' "$w/out")" && fail "a restart advised off the controller: $(cat "$w/out")"
     : >"$kit/served"
     printf 'crash scan %s\r' "$i" >"$kit/kq7dat.rtf"
-    printf '4\r' >"$kit/kq7cmd.rtf"
+    printf '%s' "${spellings[i - 1]}" >"$kit/kq7cmd.rtf"
     wait_until 80 odd_command || fail "no answer within 8 s: $(tr '\r' ' ' <"$kit/kq7cmd.rtf")"
     [ "$(wc -l <"$kit/served")" -le 2 ] || fail "served $(wc -l <"$kit/served") times"
     grep -l "crash scan $i" "$kit"/kq7dat.rtf.[0-9] >/dev/null 2>&1 || fail "the scan was not kept"
@@ -375,8 +398,8 @@ if wanted crash; then
   round_end
 fi
 
-# ---- pid files pointing at another folder's live processes (a power loss,
-# pids reused): status, stop and start in folder A leave folder B alone.
+# ---- a lock naming another folder's live processes (a power loss, pids
+# reused): status, stop and start in folder A leave folder B alone.
 if wanted stale; then
   new_kit other
   other=$kit
@@ -411,6 +434,105 @@ if wanted stale; then
   done
   kit=$other
   stop_ok
+fi
+
+# ---- a solver that dies at once, again and again, serving nothing: the
+# runs that served before stay among the kept ones, the newest death in .1.
+if wanted crash-loop; then
+  new_kit crash-loop
+  round="a crash loop keeps the runs that served"
+  printf '3\r' >"$kit/kq7cmd.rtf"
+  : >"$kit/kq7dat.rtf"
+  for k in 1 2; do
+    sh_run start --now
+    wait_until 30 lines_in 3 kq7_out.rtf
+    printf '4\r' >"$kit/kq7cmd.rtf"
+    wait_until 50 odd_command || fail "request $k not answered"
+    sh_run stop
+  done
+  echo 0.1 >"$kit/die"
+  (cd "$kit" && PATH="$w/bin:$PATH" KQ7_RESTARTS=20 busybox sh ./kq7solver.sh start --now) >"$w/out" 2>&1
+  wait_until 100 lines_in 5 deaths || fail "the stand-in did not die 5 times: $(cat "$kit/deaths" 2>&1)"
+  stop_ok
+  rm -f "$kit/die"
+  kept=$(for k in 1 2 3 4 5; do head -n 1 "$kit/kq7_out.rtf.$k" 2>/dev/null; done | tr '\n' ' ')
+  # Runs 1 and 2 served; the loop's runs 3 on die (the start of run 3 kept
+  # run 2, the last that served). Five deaths would push both out.
+  for r in 1 2; do
+    [[ " $kept" == *" run $r "* ]] || fail "run $r, which served, is no longer kept: $kept"
+  done
+  [ "$(head -n 1 "$kit/kq7_out.rtf.1" | tr -dc 0-9)" -gt 2 ] || fail "kq7_out.rtf.1 is not a run of the loop: $kept"
+  grep -q "which served nothing either" "$kit/kq7solver.log" || fail "no note of a run kept in place of another"
+  round_end
+fi
+
+# ---- the script under another name (as an init script), or through a
+# symbolic link: two starts, status, one stop; one supervisor, one solver
+# run, no death.
+if wanted renamed; then
+  for how in copy link; do
+    round="the script as S50kq7solver ($how)"
+    new_kit "renamed-$how"
+    if [ $how = copy ]; then mv "$kit/kq7solver.sh" "$kit/S50kq7solver"; else ln -s kq7solver.sh "$kit/S50kq7solver"; fi
+    kit_script=S50kq7solver
+    for k in 1 2; do
+      (cd "$kit" && PATH="$w/bin:$PATH" busybox sh ./S50kq7solver start --now) >"$w/start.$k" 2>&1
+    done
+    grep -q '^kq7solver: started' "$w/start.1" || fail "the first start: $(cat "$w/start.1")"
+    grep -q '^kq7solver: already running' "$w/start.2" || fail "the second start: $(cat "$w/start.2")"
+    wait_until 30 lines_in 3 kq7_out.rtf
+    [ "$(count kit_pids supervisor) $(count kit_pids solver)" = "1 1" ] ||
+      fail "supervisors $(kit_pids supervisor), solvers $(kit_pids solver)"
+    (cd "$kit" && busybox sh ./S50kq7solver status) >"$w/out" 2>&1
+    grep -q "^kq7solver: running in $kit, solver pid $(kit_pids solver) (supervisor pid $(kit_pids supervisor))$" "$w/out" ||
+      fail "status: $(cat "$w/out")"
+    t0=$(date +%s%N)
+    (cd "$kit" && busybox sh ./S50kq7solver stop) >"$w/stop.out" 2>&1
+    grep -q "^kq7solver: stopped in $kit (supervisor pid" "$w/stop.out" && [ "$(wc -l <"$w/stop.out")" = 1 ] ||
+      fail "stop: $(cat "$w/stop.out")"
+    sleep 0.2
+    [ -z "$(kit_pids script)$(kit_pids solver)" ] || fail "running after stop"
+    [ "$(cat "$kit/runs")" = 1 ] || fail "the solver ran $(cat "$kit/runs") times"
+    [ "$(grep -c 'solver stopped by kq7solver.sh stop' "$kit/kq7solver.log")" = 1 ] && ! grep -q died "$kit/kq7solver.log" ||
+      fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
+    kit_script=
+    round_end
+  done
+fi
+
+# ---- a start killed between making the lock and its owner record (the test
+# hook pauses it there): status says not running, and of two starts at once
+# one takes the folder over; a stop removes such a lock within 3 s.
+if wanted interrupted; then
+  new_kit interrupted
+  for next in starts stop; do
+    round="a start killed at once, then $next"
+    (cd "$kit" && PATH="$w/bin:$PATH" KQ7_TEST_CLAIM_PAUSE=30 exec setsid busybox sh ./kq7solver.sh start --now) >"$w/start.a" 2>&1 &
+    starter=$!
+    wait_until 30 test -d "$kit/kq7solver.lock" || fail "no lock made"
+    kill -KILL -- "-$starter"
+    wait "$starter" 2>/dev/null
+    if [ $next = starts ]; then
+      check_status
+      grep -q "^kq7solver: not running" "$w/out" || fail "status: $(cat "$w/out")"
+      rm -f "$w/go"
+      starters=""
+      for s in a b; do
+        (until [ -e "$w/go" ]; do :; done
+         cd "$kit" && PATH="$w/bin:$PATH" exec busybox sh ./kq7solver.sh start --now) >"$w/start.$s" 2>&1 &
+        starters="$starters $!"
+      done
+      touch "$w/go"
+      wait $starters
+      n=$(cat "$w/start.a" "$w/start.b" | grep -c '^kq7solver: started')
+      [ "$n" = 1 ] || fail "$n starts went on: $(cat "$w/start.a" "$w/start.b" | tr '\n' '|')"
+      [ "$(count kit_pids solver)" = 1 ] || fail "$(count kit_pids solver) solvers run"
+      [ "$(grep -c 'took over the lock .*(state no owner)' "$kit/kq7solver.log")" = 1 ] ||
+        fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
+    fi
+    stop_ok
+    round_end
+  done
 fi
 
 # ---- a solver that cannot be run is named at once; a folder with a space.

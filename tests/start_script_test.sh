@@ -296,6 +296,52 @@ case $case_name in
     expect_status "^robot program: NOT found"
     ;;
 
+  command-reader)
+    # The script's reader of the command file, by the solver's rule for
+    # numbers (number_text.h): white space skipped, a sign, digits, the rest
+    # ignored, nothing beyond an int. Each spelling: what it reads, and
+    # whether it is a command (even) that the crash guard and the start's
+    # check of a left command both take. The functions are the script's
+    # own, taken from it and run by busybox sh.
+    funcs=$(sed -n '/^command_in() {/,/^}/p; /^pending() {/,/^}/p' "$kit/kq7solver.sh")
+    [ -n "$funcs" ] || fail "command_in or pending not found in the script"
+    while IFS='|' read -r spelt reads command; do
+      printf -- "$spelt" >"$kit/kq7cmd.rtf"
+      got=$(cd "$kit" && busybox sh -c "$funcs"'
+        printf "%s|" "$(command_in kq7cmd.rtf)"; pending')
+      [ "$got" = "$reads|$command" ] || fail "'$spelt' read as '$got', the solver reads '$reads|$command'"
+    done <<'EOF'
+4|4|4
++4|4|4
+ 4|4|4
+4\r\n|4|4
+\t\n\v\f\r 6\r|6|6
+04|4|4
+0000000000000000000006|6|6
+4x|4|4
+4 6|4|4
+3\r|3|
+-0|0|0
+-4|-4|-4
+2147483646|2147483646|2147483646
+2147483648||
+-2147483648|-2147483648|-2147483648
+-2147483650||
+99999999999999999998||
+||
+x4||
++||
+- 4||
++-4||
+.4||
+EOF
+    # The start's check by the same reader: "+4" left is cleared as 4.
+    printf '+4\r' >"$kit/kq7cmd.rtf"
+    sh_run start --now >"$w/start.out" 2>&1
+    grep -q 'cleared the command 4 left' "$w/start.out" || fail "+4 not cleared: $(cat "$w/start.out")"
+    [ "$(cat "$kit/kq7cmd.rtf")" = $'1\r' ] || fail "kq7cmd.rtf holds $(cat "$kit/kq7cmd.rtf")"
+    ;;
+
   *)
     echo "unknown case $case_name" >&2
     exit 2
