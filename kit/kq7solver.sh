@@ -477,6 +477,7 @@ start() {
   check_folder
   if ! why=$(runnable); then
     echo "kq7solver: could not run $solver_cmd: $why" >&2
+    note "start in $dir: could not run $solver_cmd: $why"
     exit 1
   fi
   wait_s=${KQ7_WAIT:-30}
