@@ -145,11 +145,18 @@ stop_ok() {
   rc=$?
   t1=$(date +%s%N)
   [ "$rc" = 0 ] || fail "stop ended with status $rc: $(cat "$w/stop.out")"
+  no_shell_error "$w/stop.out"
   [ $(((t1 - t0) / 1000000)) -le "${stop_ms:-3000}" ] || fail "stop took $(((t1 - t0) / 1000000)) ms: $(cat "$w/stop.out")"
   sleep 0.2
   kit_snapshot
   [ -z "$k_sup$k_solver$k_script" ] ||
     fail "running after stop: $(for p in $k_sup $k_solver $k_script; do tr '\0' ' ' <"/proc/$p/cmdline"; echo; done)"
+}
+
+# no_shell_error FILE: the script's output holds no word of the shell's own
+# (a file that vanished between a test and a read).
+no_shell_error() {
+  ! grep -qiE "can't open|can't create|no such file" "$1" || fail "a shell error: $(tr '\n' '|' <"$1")"
 }
 
 # check_status: status against /proc, taken when /proc and the log are the
@@ -160,6 +167,7 @@ check_status() {
   log=$(cat "$kit/kq7solver.log" 2>/dev/null)
   before="$k_sup / $k_solver / $log"
   sh_run status
+  no_shell_error "$w/out"
   kit_snapshot
   [ "$before" = "$k_sup / $k_solver / $(cat "$kit/kq7solver.log" 2>/dev/null)" ] || return 0
   sup=$k_sup spid=$k_solver
