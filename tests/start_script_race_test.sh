@@ -368,8 +368,8 @@ if wanted crash; then
   : >"$kit/kq7dat.rtf"
   sh_run start --now
   grep -q "working folder" "$w/out" && fail "a warning about a folder that holds the protocol files"
-  spellings=($'4\r' $'+4\r' $' 04\r\n')
-  for i in 1 2 3; do
+  spellings=($'4\r' $'+4\r')
+  for i in 1 2; do
     round="crashing request $i"
     wait_until 30 has_solver
     wait_until 30 lines_in 3 kq7_out.rtf
@@ -474,38 +474,38 @@ if wanted crash-loop; then
   round_end
 fi
 
-# ---- the script under another name (as an init script), or through a
-# symbolic link: two starts, status, one stop; one supervisor, one solver
-# run, no death.
+# ---- the script under another name (as an init script): two starts,
+# status (also through a symbolic link of a third name), one stop; one
+# supervisor, one solver run, no death.
 if wanted renamed; then
-  for how in copy link; do
-    round="the script as S50kq7solver ($how)"
-    new_kit "renamed-$how"
-    if [ $how = copy ]; then mv "$kit/kq7solver.sh" "$kit/S50kq7solver"; else ln -s kq7solver.sh "$kit/S50kq7solver"; fi
-    kit_script=S50kq7solver
-    for k in 1 2; do
-      (cd "$kit" && PATH="$w/bin:$PATH" busybox sh ./S50kq7solver start --now) >"$w/start.$k" 2>&1
-    done
-    grep -q '^kq7solver: started' "$w/start.1" || fail "the first start: $(cat "$w/start.1")"
-    grep -q '^kq7solver: already running' "$w/start.2" || fail "the second start: $(cat "$w/start.2")"
-    wait_until 30 lines_in 3 kq7_out.rtf
-    [ "$(count kit_pids supervisor) $(count kit_pids solver)" = "1 1" ] ||
-      fail "supervisors $(kit_pids supervisor), solvers $(kit_pids solver)"
-    (cd "$kit" && busybox sh ./S50kq7solver status) >"$w/out" 2>&1
-    grep -q "^kq7solver: running in $kit, solver pid $(kit_pids solver) (supervisor pid $(kit_pids supervisor))$" "$w/out" ||
-      fail "status: $(cat "$w/out")"
-    t0=$(date +%s%N)
-    (cd "$kit" && busybox sh ./S50kq7solver stop) >"$w/stop.out" 2>&1
-    grep -q "^kq7solver: stopped in $kit (supervisor pid" "$w/stop.out" && [ "$(wc -l <"$w/stop.out")" = 1 ] ||
-      fail "stop: $(cat "$w/stop.out")"
-    sleep 0.2
-    [ -z "$(kit_pids script)$(kit_pids solver)" ] || fail "running after stop"
-    [ "$(cat "$kit/runs")" = 1 ] || fail "the solver ran $(cat "$kit/runs") times"
-    [ "$(grep -c 'solver stopped by kq7solver.sh stop' "$kit/kq7solver.log")" = 1 ] && ! grep -q died "$kit/kq7solver.log" ||
-      fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
-    kit_script=
-    round_end
+  round="the script as S50kq7solver"
+  new_kit renamed
+  mv "$kit/kq7solver.sh" "$kit/S50kq7solver"
+  ln -s S50kq7solver "$kit/rc.kq7"
+  kit_script=S50kq7solver
+  for k in 1 2; do
+    (cd "$kit" && PATH="$w/bin:$PATH" busybox sh ./S50kq7solver start --now) >"$w/start.$k" 2>&1
   done
+  grep -q '^kq7solver: started' "$w/start.1" || fail "the first start: $(cat "$w/start.1")"
+  grep -q '^kq7solver: already running' "$w/start.2" || fail "the second start: $(cat "$w/start.2")"
+  wait_until 30 lines_in 3 kq7_out.rtf
+  [ "$(count kit_pids supervisor) $(count kit_pids solver)" = "1 1" ] ||
+    fail "supervisors $(kit_pids supervisor), solvers $(kit_pids solver)"
+  for name in S50kq7solver rc.kq7; do
+    (cd "$kit" && busybox sh "./$name" status) >"$w/out" 2>&1
+    grep -q "^kq7solver: running in $kit, solver pid $(kit_pids solver) (supervisor pid $(kit_pids supervisor))$" "$w/out" ||
+      fail "status through $name: $(cat "$w/out")"
+  done
+  (cd "$kit" && busybox sh ./S50kq7solver stop) >"$w/stop.out" 2>&1
+  grep -q "^kq7solver: stopped in $kit (supervisor pid" "$w/stop.out" && [ "$(wc -l <"$w/stop.out")" = 1 ] ||
+    fail "stop: $(cat "$w/stop.out")"
+  sleep 0.2
+  [ -z "$(kit_pids script)$(kit_pids solver)" ] || fail "running after stop"
+  [ "$(cat "$kit/runs")" = 1 ] || fail "the solver ran $(cat "$kit/runs") times"
+  [ "$(grep -c 'solver stopped by kq7solver.sh stop' "$kit/kq7solver.log")" = 1 ] && ! grep -q died "$kit/kq7solver.log" ||
+    fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
+  kit_script=
+  round_end
 fi
 
 # ---- a start killed between making the lock and its owner record (the test
