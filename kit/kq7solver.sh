@@ -25,8 +25,8 @@
 #   stopping  a stop arrived; the solver is being ended
 # A lock whose holder and solver are both gone (a power loss, a kill), or
 # one left without an owner record for 2 s (its start was killed right
-# after the mkdir), is stale: the next start or stop takes it over and says
-# so in the log.
+# after the mkdir; 1.5 s for a stop), is stale: the next start or stop
+# takes it over and says so in the log.
 # A process is known by its pid with its start time (field 22 of
 # /proc/<pid>/stat, recorded when it took its part) and DIR as its working
 # folder: a pid reused after a death is not ours, and the script's own name
@@ -598,7 +598,8 @@ stop() {
       fi
       sent=$s_solver
       said="kq7solver: stopped the unsupervised solver (pid $s_solver)"
-    elif [ "$o_n" -gt 0 ]; then
+    elif [ "$o_n" -gt 0 ] || [ "$cs" -ge $((t0 + 150)) ]; then
+      # (A lock without an owner record: a stop voids it after 1.5 s.)
       take_over "removed by kq7solver.sh stop: the lock of a run that ended without stopping" && release
     fi
     [ -d "$lock" ] || break

@@ -156,7 +156,7 @@ stop_ok() {
 # no_shell_error FILE: the script's output holds no word of the shell's own
 # (a file that vanished between a test and a read).
 no_shell_error() {
-  ! grep -qiE "can't open|can't create|no such file" "$1" || fail "a shell error: $(tr '\n' '|' <"$1")"
+  ! grep -qE "can't open|can't create|^[^ ]*sh: " "$1" || fail "a shell error: $(tr '\n' '|' <"$1")"
 }
 
 # check_status: status against /proc, taken when /proc and the log are the
