@@ -540,7 +540,7 @@ start() {
     read_lock
     if [ "$s_state" = running ] && [ "$o_pid" = "$sup" ] && [ -r "/proc/$s_solver/cmdline" ] &&
       [ "$(tr '\0' ' ' <"/proc/$s_solver/cmdline")" != "$(tr '\0' ' ' <"/proc/$sup/cmdline")" ]; then
-      echo "kq7solver: started in $dir (supervisor pid $sup, solver pid $s_solver); check with: $0 status"
+      echo "kq7solver: started in $dir (supervisor pid $sup, solver pid $s_solver); check with: $0 status$dir_arg"
       exit 0
     fi
     kill -0 "$sup" 2>/dev/null || break
@@ -699,7 +699,7 @@ robot_program() {
   elif [ -n "$vmpid" ]; then
     echo "robot program: found, pid $vmpid, which has ended since: restart the solver"
   else
-    echo "robot program: NOT found (started before $vm was listed?): its priority is not lowered during solves; restart with: $0 stop; $0 start"
+    echo "robot program: NOT found (started before $vm was listed?): its priority is not lowered during solves; restart with: $0 stop$dir_arg; $0 start$dir_arg"
   fi
 }
 
@@ -718,6 +718,9 @@ case "$cmd" in
 esac
 cd "$dir" || exit 1
 dir=$(pwd -P)
+# DIR in the commands the script suggests, unless it is the script's folder.
+dir_arg=""
+[ "$dir" = "$here" ] || dir_arg=" $dir"
 if [ -n "${KQ7_SOLVER_CMD:-}" ]; then
   solver_cmd=$KQ7_SOLVER_CMD
 else
