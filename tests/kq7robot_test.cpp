@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -98,6 +99,26 @@ TEST(Kq7robotTest, FailuresHaveTheirOwnStatus) {
   EXPECT_EQ(bad_file.status, 1);
   EXPECT_NE(bad_file.output.find("not a number"), std::string::npos) << bad_file.output;
   EXPECT_FALSE(dir.read(dat_fname));
+}
+
+// With no answer, the hint fits the folder: where the kit's start script
+// holds its lock (a restart pause, say), a solver started by hand would be a
+// second one there, so the hint sends the user to the script's status.
+TEST(Kq7robotTest, NoAnswerHintFollowsTheKitsLock) {
+  struct hint_case {
+    bool kit_lock;
+    const char* said;
+    const char* never;
+  };
+  for (const hint_case& k : {hint_case{false, "Start one there (cd ", "kq7solver.sh"},
+                             hint_case{true, "sh kq7solver.sh status ", "Start one there"}}) {
+    scratch_dir dir;
+    if (k.kit_lock) std::filesystem::create_directory(dir / "kq7solver.lock");
+    const run_result r = run_robot(dir, "--timeout 0.1 ping");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.output.find(k.said + dir.path().string()), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(k.never), std::string::npos) << r.output;
+  }
 }
 
 TEST(Kq7robotTest, ShowReadsTheDataFileAsAMoveList) {

@@ -38,12 +38,24 @@ struct options {
   bool plain = false;
 };
 
-// What to check when no response came, on standard error.
+// The folder the kit's start script holds while it supervises a solver in
+// DIR, also during a restart pause, when no solver runs.
+constexpr const char* kit_lock = "kq7solver.lock";
+
+// What to check when no response came, on standard error. In a folder the
+// kit holds, a solver started by hand would be a second one there.
 void tell_no_answer(const options& o, const std::string& what) {
-  std::cerr << "kq7robot: no response to " << what << " within " << o.timeout_s << " s. Is kq7solver running in "
-            << o.dir << "? Start one there (cd " << o.dir
-            << " && kq7solver); it serves the command left in the command file. A solver that stopped says why "
-               "in kq7_err.rtf there; a search on a loaded machine may need a longer --timeout.\n";
+  std::cerr << "kq7robot: no response to " << what << " within " << o.timeout_s << " s. ";
+  if (std::filesystem::is_directory(std::filesystem::path(o.dir) / kit_lock)) {
+    std::cerr << "The kit's start script holds " << o.dir << " (" << kit_lock << "): ask it what runs with sh kq7solver.sh status "
+              << o.dir << " (a solver that died is restarted after a pause; kq7solver.log there says why); "
+                 "do not start another solver there.";
+  } else {
+    std::cerr << "Is kq7solver running in " << o.dir << "? Start one there (cd " << o.dir
+              << " && kq7solver); it serves the command left in the command file. A solver that stopped says why "
+                 "in kq7_err.rtf there.";
+  }
+  std::cerr << " A search on a loaded machine may need a longer --timeout.\n";
 }
 
 // After the response line: for 5 and 7 the reason in one line; then the
