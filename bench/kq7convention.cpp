@@ -53,11 +53,6 @@ std::string read_file(const fs::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool same(const std::vector<robot_move>& a, const std::vector<robot_move>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const robot_move& x, const robot_move& y) { return x.face == y.face && x.turn == y.turn; });
-}
-
 move_convention random_turns(std::mt19937_64& rng, move_convention c) {
   std::array<int, 3> shared;
   for (int& t : shared) t = slot_turn[rng() % 3];
@@ -157,7 +152,7 @@ int main(int argc, char** argv) {
         std::string what;
         const std::vector<robot_move> made = drawn(row.f, rng, told, what);
         // A draw that changes nothing the answer turns is the right turn.
-        if (row.f != family::clean && same(made, told)) continue;
+        if (row.f != family::clean && made == told) continue;
         apply_moves(c, made);
         turn_whole_cube(c, m, static_cast<int>(rng() % orientation_count));
         link.write_scan(scan_numbers_of(c, m, sim_fault::none));
@@ -174,7 +169,7 @@ int main(int argc, char** argv) {
           if (!d.check.as_expected || d.findings.size() != 1) ++t.findings, std::cout << "finding on a right turn\n";
           continue;
         }
-        const auto at = std::find_if(names.begin(), names.end(), [&](const auto& x) { return same(x, made); });
+        const auto at = std::find_if(names.begin(), names.end(), [&](const auto& x) { return x == made; });
         if (at == names.begin()) ++t.first;
         else if (at != names.end()) ++t.tied;
         else ++t.missed, std::fprintf(stderr, "not named: %s on %s\n", what.c_str(), moves_text(told).c_str());

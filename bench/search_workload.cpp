@@ -59,7 +59,7 @@ std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t s
   out = &w;
   kq7_search_probe = probe;
   kq7_clock = counting_clock;
-  kq7_clock_bound = kq7_unbounded_steps;  // a reading after every step, which the clock counts
+  kq7_clock_bound = kq7_read_every_step;  // a reading after every step, which the clock counts
   for (int i = 0; i < cubes; ++i) {
     cube c = random_cube(rng);
     cur_best = &c;

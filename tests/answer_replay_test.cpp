@@ -25,13 +25,6 @@ std::vector<robot_move> moves_of(const cube& c) {
   return m;
 }
 
-bool same(const std::vector<robot_move>& a, const std::vector<robot_move>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].face != b[i].face || a[i].turn != b[i].turn) return false;
-  return true;
-}
-
 TEST_F(AnswerReplay, ShortAnswersAreRecoveredExactly) {
   // Seven moves or fewer end the search at once: one answer, whatever the clock.
   std::mt19937_64 rng(5);
@@ -43,7 +36,7 @@ TEST_F(AnswerReplay, ShortAnswersAreRecoveredExactly) {
     ASSERT_LE(c.mv_n, 7);
     const answer_replay r = replay_answers(scanned, c.mv_n);
     ASSERT_EQ(r.answers.size(), 1u);
-    EXPECT_TRUE(same(r.answers[0], moves_of(c)));
+    EXPECT_TRUE(r.answers[0] == moves_of(c));
     EXPECT_FALSE(r.capped);
     EXPECT_EQ(kq7_clock, &clock);  // the seams are the solver's again
     EXPECT_EQ(kq7_search_probe, nullptr);
@@ -62,7 +55,7 @@ TEST_F(AnswerReplay, TheSolversAnswerIsAmongTheCollected) {
     c.solve(20);
     const answer_replay r = replay_answers(scanned, c.mv_n);
     bool found = false;
-    for (const std::vector<robot_move>& a : r.answers) found = found || same(a, moves_of(c));
+    for (const std::vector<robot_move>& a : r.answers) found = found || a == moves_of(c);
     EXPECT_TRUE(found) << r.answers.size() << " answers of " << c.mv_n << " moves";
     EXPECT_TRUE(r.shorter || r.capped);
     if (r.shorter) {

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool same(const std::vector<robot_move>& a, const std::vector<robot_move>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const robot_move& x, const robot_move& y) { return x.face == y.face && x.turn == y.turn; });
-}
-
 // An answer of n random moves with every face and every turn value, and the
 // cube it solves.
 std::vector<robot_move> answer_of(std::mt19937_64& rng, int n, cube& before) {
@@ -76,10 +71,10 @@ TEST(ConventionSearch, FindsEachConventionMadeOnPurpose) {
       SCOPED_TRACE(std::string(row.text) + " on " + moves_text(told));
       const std::vector<std::vector<robot_move>> answers = {told};
       const convention_search s = find_conventions(before, answers, after);
-      const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); });
+      const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return f.made == made; });
       ASSERT_NE(fit, s.fits.end());
       EXPECT_EQ(as_made(fit->convention, told).size(), made.size());
-      EXPECT_TRUE(same(as_made(fit->convention, told), made));
+      EXPECT_TRUE(as_made(fit->convention, told) == made);
       const std::string words = convention_sentence(*fit, told);
       EXPECT_NE(words.find(row.words), std::string::npos) << words;
       EXPECT_NE(words.find("first mattered at move"), std::string::npos) << words;
@@ -108,7 +103,7 @@ TEST(ConventionSearch, FindsRandomConventions) {
     SCOPED_TRACE(move_convention_text(c) + " on " + moves_text(told));
     const std::vector<std::vector<robot_move>> answers = {told};
     const convention_search s = find_conventions(before, answers, after);
-    EXPECT_TRUE(std::any_of(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); }));
+    EXPECT_TRUE(std::any_of(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return f.made == made; }));
   }
 }
 

@@ -422,7 +422,7 @@ TEST_F(Search, ClockWithinTheBoundStopsWhereReadingEveryStepDoes) {
     const cube c0 = random_cube(rng);
     const long want = deadline_step(k.at, k.t);
     ASSERT_GT(want, 0);
-    const clocked_run every = run_on_clock(c0, k.at, k.t, kq7_unbounded_steps, k.wrap);
+    const clocked_run every = run_on_clock(c0, k.at, k.t, kq7_read_every_step, k.wrap);
     const clocked_run r = run_on_clock(c0, k.at, k.t, kq7_step_clock_bound, k.wrap);
     EXPECT_EQ(every.steps, want);
     EXPECT_EQ(r.steps, want);
@@ -483,7 +483,7 @@ TEST_F(Search, ClockBeyondTheBoundOverrunsByTheSkippedStepsAtMost) {
     // The answer of a search whose deadline came exactly there.
     std::vector<uint64_t> there =
         clock_of(0, r.steps, [&](long s) { return s == r.steps ? 1000u * static_cast<uint64_t>(k.t) : 0; });
-    const clocked_run every = run_on_clock(c0, there, k.t, kq7_unbounded_steps, false);
+    const clocked_run every = run_on_clock(c0, there, k.t, kq7_read_every_step, false);
     EXPECT_EQ(every.steps, r.steps);
     EXPECT_EQ(every.answer, r.answer);
   }

@@ -177,9 +177,9 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
     const std::vector<robot_move>& told = t.answers[fit->answer];
     const std::vector<robot_move> made = as_turned(*mistake, told);
     for (int i = 0; i < fit->first_move; ++i)
-      EXPECT_TRUE(made[i].face == told[i].face && made[i].turn == told[i].turn) << i;
+      EXPECT_TRUE(made[i] == told[i]) << i;
     const int k = fit->first_move;
-    EXPECT_TRUE(k >= static_cast<int>(made.size()) || made[k].face != told[k].face || made[k].turn != told[k].turn);
+    EXPECT_TRUE(k >= static_cast<int>(made.size()) || made[k] != told[k]);
     if (t.check.fits.size() > 1) {
       EXPECT_TRUE(has(t.findings, "cannot tell them apart"));
       std::string others;

@@ -102,10 +102,9 @@ TEST(TurnCheck, FindsEachMistakeInAnyOrientation) {
       // Where it first mattered: every move before it made as told, that one not.
       const std::vector<robot_move> made = as_turned(m, answer);
       for (int i = 0; i < fit->first_move; ++i)
-        EXPECT_TRUE(made[i].face == answer[i].face && made[i].turn == answer[i].turn) << i;
+        EXPECT_TRUE(made[i] == answer[i]) << i;
       const int k = fit->first_move;
-      EXPECT_TRUE(k >= static_cast<int>(made.size()) || made[k].face != answer[k].face ||
-                  made[k].turn != answer[k].turn);
+      EXPECT_TRUE(k >= static_cast<int>(made.size()) || made[k] != answer[k]);
     }
   }
 }

@@ -550,7 +550,7 @@ int piece_index(const solve_tabs& T, const piece_orient& po, const unsigned char
 #pragma GCC unroll 3
   for (int j = 0; j < ne; ++j) e[j] = po.loc[T.turned[po.cofs[8 + elo + j] + at[po.src[8 + elo + j]]]];
   for (int i = 0; i < nd; ++i) {
-    const unsigned char* row = &T.pmove[0][0] + (done[i] << 6);
+    const unsigned char* row = T.pmove[done[i]];
 #pragma GCC unroll 3
     for (int j = 0; j < nc; ++j) c[j] = row[c[j]];
 #pragma GCC unroll 3

@@ -19,24 +19,26 @@ constexpr int kq7_clock_failures = 4096;
 
 // The most the process's processor clock advances during one orientation
 // step, in clock ticks (microseconds): one scheduler tick at 100 Hz, the
-// coarsest tick of a Linux kernel. A step itself takes about 1 us here and
-// about 20 us on the controller, but a kernel that charges processor time by
-// ticks moves the clock by a whole tick at once, and only one tick can fall
-// within so short a step. After a reading that leaves R ticks of the budget,
+// coarsest tick of a Linux kernel. A step itself takes far less than a
+// tick (bench/RESULTS.md measures it), but a kernel that charges processor
+// time by ticks moves the clock by a whole tick at once, and only one tick
+// can fall within so short a step. After a reading that leaves R ticks of the budget,
 // steps whose count times the bound stays below R cannot reach the deadline,
 // so the search reads the clock only after the step that could (within the
 // bound of the deadline: after every step). A clock that jumps further (two
 // ticks charged at once) can make the search stop late by at most the steps
-// it skipped: fewer than budget / bound steps, 300 for 3000 ms (about 7 ms
-// on the controller).
+// it skipped: fewer than budget / bound steps, 300 for 3000 ms (a few
+// milliseconds on the controller).
 constexpr uint32_t kq7_step_clock_bound = 10000;
 
 // The bound the search relies on: kq7_step_clock_bound unless a tool or test
-// drives the search with a clock of its own; kq7_unbounded_steps makes it
-// read the clock after every orientation step (for a clock that may jump
-// past any deadline at once). Never 0.
+// drives the search with a clock of its own. Never 0.
 extern uint32_t kq7_clock_bound;
-constexpr uint32_t kq7_unbounded_steps = 0xFFFFFFFFu;
+
+// The bound that makes the search read the clock after every orientation
+// step: a step may advance the clock by any amount, so no step goes unread
+// (for a clock that may jump past any deadline at once).
+constexpr uint32_t kq7_read_every_step = 0xFFFFFFFFu;
 
 // Called, when set, before every orientation step of the search with the
 // path cube (its list holds the pre-moves) and the orientation (f0, f1).

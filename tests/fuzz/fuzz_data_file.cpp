@@ -1,8 +1,9 @@
 // Arbitrary bytes as the data file of one solve request, served as the solver
 // serves it: reading, metrics, the classification attempts, the scan checks,
 // both validity checks, the search and the proof of its answer. The search
-// runs under a clock that jumps past every deadline, so it stops at its first
-// complete solve, as with a budget of 0 ms.
+// runs under a clock that jumps past every deadline, so it stops at the
+// first step where it reads the clock: after the steps that the bound on a
+// step's advance lets go unread from its start (kq7_step_clock_bound).
 //
 // Every outcome must be a legal answer: response 3 with a move list that
 // solves the classified cube, 5 with a move list that does not, or 7 with a

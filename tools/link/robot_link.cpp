@@ -135,13 +135,10 @@ std::string_view response_meaning(int rsp) {
   }
 }
 
+std::string move_text(const robot_move& m) { return std::to_string(m.face) + ':' + std::to_string(m.turn); }
+
 std::string moves_text(std::span<const robot_move> moves) {
   std::string s = std::to_string(moves.size()) + (moves.size() == 1 ? " move:" : " moves:");
-  for (const robot_move& m : moves) {
-    s += ' ';
-    s += std::to_string(m.face);
-    s += ':';
-    s += std::to_string(m.turn);
-  }
+  for (const robot_move& m : moves) s += ' ' + move_text(m);
   return s;
 }

@@ -17,6 +17,7 @@ inline constexpr int scan_numbers = 162;  // 54 readings of red, green, blue
 struct robot_move {
   int face = 0;  // 0..5
   int turn = 0;  // 1, 2 or -1
+  bool operator==(const robot_move&) const = default;
 };
 
 // The scan-error dump: the classified centre bytes (colour letter codes) and
@@ -79,6 +80,9 @@ std::optional<scan_dump> parse_dump(std::span<const long long> numbers);
 
 // What a response number means, in a few words.
 std::string_view response_meaning(int rsp);
+
+// One move as text: "4:2".
+std::string move_text(const robot_move& m);
 
 // Moves as text: "2 moves: 4:2 0:-1".
 std::string moves_text(std::span<const robot_move> moves);

@@ -111,7 +111,7 @@ std::optional<int> first_changed(const turn_mistake& m, std::span<const robot_mo
   const int n = static_cast<int>(told.size());
   for (int i = 0; i < n; ++i) {
     if (i >= static_cast<int>(made.size())) return i;
-    if (made[i].face != told[i].face || made[i].turn != told[i].turn) return i;
+    if (made[i] != told[i]) return i;
   }
   return std::nullopt;
 }

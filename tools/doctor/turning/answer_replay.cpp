@@ -79,7 +79,7 @@ answer_replay replay_answers(const cube& scanned, int length, long cap) {
     hooks_guard g;
     kq7_clock = replay_clock;
     kq7_search_probe = count_step;
-    kq7_clock_bound = kq7_unbounded_steps;  // the replay's clock jumps past the deadline at once
+    kq7_clock_bound = kq7_read_every_step;  // the replay's clock jumps past the deadline at once
     c.solve(3000);
   }
   // A result of 7 moves or fewer ends the search before the clock is read.

@@ -35,11 +35,6 @@ stickers stickers_of(const cube& c) {
 
 int other_way(int t) { return t == 2 ? 2 : -t; }
 
-bool same_moves(const std::vector<robot_move>& a, const std::vector<robot_move>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](const robot_move& x, const robot_move& y) { return x.face == y.face && x.turn == y.turn; });
-}
-
 // Distance from the protocol's convention, on the faces and turn values the
 // answer uses: a face map counts 1 when it is a rotation or mirror image of
 // the cube, else one per face it moves; the turn map most faces share counts
@@ -138,7 +133,7 @@ struct searcher {
       for (int s = 0; s < 3; ++s) c.turn[f][s] = made_turn(f, s);
     const int cost = cost_of(c, *told, order.size() >= 5);
     for (convention_fit& fit : out->fits)
-      if (same_moves(fit.made, moves)) {
+      if (fit.made == moves) {
         if (cost < fit.cost) fit.convention = c, fit.cost = cost;
         return;
       }
@@ -266,8 +261,6 @@ convention_search find_conventions(const cube& before, std::span<const std::vect
 
 namespace {
 
-std::string move_text(const robot_move& m) { return std::to_string(m.face) + ":" + std::to_string(m.turn); }
-
 std::string join_words(const std::vector<std::string>& v) {
   std::string s;
   for (std::size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : i + 1 == v.size() ? " and " : ", ") + v[i];
@@ -342,7 +335,7 @@ std::string convention_sentence(const convention_fit& fit, std::span<const robot
   std::string s;
   for (const std::string& p : parts) s += (s.empty() ? "" : "; and ") + p;
   for (std::size_t i = 0; i < told.size(); ++i)
-    if (fit.made[i].face != told[i].face || fit.made[i].turn != told[i].turn) {
+    if (fit.made[i] != told[i]) {
       s += "; it first mattered at move " + std::to_string(i + 1) + " (" + move_text(told[i]) + ", made as " +
            move_text(fit.made[i]) + ")";
       break;

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::string move_text(const robot_move& m) { return std::to_string(m.face) + ":" + std::to_string(m.turn); }
-
 double ms_since(std::clock_t c0) { return 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC; }
 
 // "move 3 (1:-1, made as 1:1)": the first move the mistake changed.
