@@ -549,8 +549,12 @@ int piece_index(const solve_tabs& T, const piece_orient& po, const unsigned char
   for (int j = 0; j < nc; ++j) c[j] = po.loc[T.turned[po.cofs[clo + j] + at[po.src[clo + j]]]];
 #pragma GCC unroll 3
   for (int j = 0; j < ne; ++j) e[j] = po.loc[T.turned[po.cofs[8 + elo + j] + at[po.src[8 + elo + j]]]];
+  // The rows through a local pointer: GCC for ARM then keeps the table's
+  // address in a register (T.pmove[done[i]] in the loop cost 46 instructions
+  // a step more).
+  const unsigned char(*const pmove)[64] = T.pmove;
   for (int i = 0; i < nd; ++i) {
-    const unsigned char* row = T.pmove[done[i]];
+    const unsigned char* row = pmove[done[i]];
 #pragma GCC unroll 3
     for (int j = 0; j < nc; ++j) c[j] = row[c[j]];
 #pragma GCC unroll 3
