@@ -181,8 +181,8 @@ int request_table(const std::string& solver_arg, int randoms, int nears) {
     bool near;
   };
   const series rows[] = {{"uniformly random cube", randoms, false}, {"1 to 5 turns from solved", nears, true}};
-  std::printf("\n| cubes | requests | response median | response max | solver CPU median | solver CPU max | moves median | moves max |\n"
-              "|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("\n| cubes | requests | response median | response mean | response max | solver CPU mean | solver CPU max | moves mean | moves max |\n"
+              "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   std::mt19937_64 rng(7);
   for (const series& s : rows) {
     if (failures || s.count == 0) continue;
@@ -208,8 +208,8 @@ int request_table(const std::string& solver_arg, int randoms, int nears) {
     }
     if (wall.empty()) continue;
     const summary w = summarise(wall), p = summarise(cpu), n = summarise(moves);
-    std::printf("| %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f | %.0f |\n", s.name, wall.size(), w.median,
-                w.max, p.median, p.max, n.median, n.max);
+    std::printf("| %s | %zu | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.0f ms | %.2f | %.0f |\n", s.name, wall.size(),
+                w.median, w.mean, w.max, p.mean, p.max, n.mean, n.max);
   }
   link.write_command(0);
   proc.stop();
