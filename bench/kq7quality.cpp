@@ -7,7 +7,7 @@
 // With --step-us X the search runs on a simulated processor clock that
 // advances X microseconds per orientation step (the clock reading included),
 // so a budget gives the answer a processor of that speed would get, on any
-// machine and whatever its load (the controller's estimate in the README).
+// machine and whatever its load (the controller's estimate in bench/RESULTS.md).
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <ctime>
