@@ -48,7 +48,7 @@ piece_layout layout_from(const uint8_t* d, size_t n) {
 }
 
 // The piece form of the stage solve (the search's) against the sticker
-// form: the same result and move list; the path's stickers untouched.
+// form: the same result and move list; the cube's stickers untouched.
 void check_piece_form(const cube& c, const cube_pieces& p, int f0, int f1, int limit, const cube& want,
                       bool want_ok) {
   cube q = c;
@@ -60,8 +60,8 @@ void check_piece_form(const cube& c, const cube_pieces& p, int f0, int f1, int l
   FUZZ_CHECK(std::memcmp(q.sticker, c.sticker, sizeof q.sticker) == 0);
 }
 
-// One orientation: the stage solve in its sticker and piece forms against the
-// plain form, with no limit and with the input's.
+// One orientation: the stage solve in its sticker form against the plain
+// form, with no limit and with the input's, and the piece form against both.
 void check_orientation(const cube& c, const cube_pieces& p, int f0, int f1, int limit, int positions) {
   remap& rm = cm.get_remap(f0, f1);
   cube fast = c;
@@ -75,7 +75,6 @@ void check_orientation(const cube& c, const cube_pieces& p, int f0, int f1, int 
   FUZZ_CHECK(std::memcmp(fast.mv_f, plain.mv_f, sizeof(int) * fast.mv_n) == 0);
   FUZZ_CHECK(std::memcmp(fast.mv_r, plain.mv_r, sizeof(int) * fast.mv_n) == 0);
   FUZZ_CHECK(std::memcmp(fast.sticker, plain.sticker, sizeof fast.sticker) == 0);
-  check_piece_form(c, p, f0, f1, 2147483647, fast, true);
   cube done = c;
   for (int i = 0; i < fast.mv_n; ++i) done.rot(fast.mv_f[i], fast.mv_r[i]);
   FUZZ_CHECK(done.is_solved() == (positions == 1));
@@ -98,6 +97,8 @@ void check_orientation(const cube& c, const cube_pieces& p, int f0, int f1, int 
   FUZZ_CHECK(std::memcmp(lfast.mv_f, lplain.mv_f, sizeof(int) * lfast.mv_n) == 0);
   FUZZ_CHECK(std::memcmp(lfast.mv_r, lplain.mv_r, sizeof(int) * lfast.mv_n) == 0);
   FUZZ_CHECK(std::memcmp(lfast.sticker, lplain.sticker, sizeof lfast.sticker) == 0);
+  // Once, with the input's limit: without a limit byte it is the unlimited
+  // solve (the search's piece form always runs with one).
   check_piece_form(c, p, f0, f1, limit, lfast, ok_fast);
 }
 
