@@ -107,6 +107,62 @@ TEST(ConventionSearch, FindsRandomConventions) {
   }
 }
 
+// Two things at once: each made on purpose on an answer in which both
+// matter, found with the moves the robot made and both named.
+struct two_row {
+  const char* convention;
+  const char* lost;  // a turning mistake on top ("none": two faces' own maps)
+  const char* words[2];
+};
+
+const two_row two_rows[] = {
+    {"faces:123045", "skip:7", {"held the cube in another orientation", "move 7 was left out"}},
+    {"faces:312045+turns:-1,2,1", "stop:15", {"numbers the faces its own way", "stopped after 15 moves"}},
+    {"faces:012345+turns:1,2,1", "skip:3", {"turn -1 was made as 1", "move 3 was left out"}},
+    {"faces:012345+turns:2:-1,2,1", "skip:12", {"face 2 was turned the other way", "move 12 was left out"}},
+    {"faces:012345+turns:3:-1,2,1+turns:1:1,1,-1", "none", {"face 3 was turned the other way", "face 1: turn 2 was made as 1"}},
+    {"faces:012345+turns:0:1,2,1+turns:5:2,2,2", "none", {"face 0: turn -1 was made as 1", "face 5: turn 1 was made as 2"}},
+};
+
+// Answers in which every face but 4 has quarter and half turns.
+std::vector<robot_move> rich_answer(std::mt19937_64& rng, int n, cube& before) {
+  while (true) {
+    const std::vector<robot_move> a = answer_of(rng, n, before);
+    std::array<std::array<bool, 3>, 6> has{};
+    for (const robot_move& m : a) has[m.face][turn_slot(m.turn)] = true;
+    bool rich = true;
+    for (int f = 0; f < 6; ++f) rich = rich && (f == 4 || ((has[f][0] || has[f][2]) && has[f][1]));
+    if (rich) return a;
+  }
+}
+
+TEST(ConventionSearch, NamesTwoThingsAtOnce) {
+  std::mt19937_64 rng(41);
+  for (const two_row& row : two_rows) {
+    const move_convention c = parse_move_convention(row.convention);
+    const turn_mistake lost = parse_turn_mistake(row.lost);
+    // On some answers one convention alone gives the same cube (a move left
+    // out between moves of its axis): the next answer is drawn, at most twice.
+    cube before;
+    std::vector<robot_move> told, made;
+    convention_search s;
+    for (int tries = 0; tries < 3 && !s.two_at_once; ++tries) {
+      told = rich_answer(rng, 22, before);
+      made = as_turned(lost, as_made(c, told));
+      cube after = before;
+      apply_moves(after, made);
+      const std::vector<std::vector<robot_move>> answers = {told};
+      s = find_conventions(before, answers, after);
+    }
+    SCOPED_TRACE(std::string(row.convention) + " " + row.lost + " on " + moves_text(told));
+    ASSERT_TRUE(s.two_at_once);
+    const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); });
+    ASSERT_NE(fit, s.fits.end());
+    const std::string words = convention_sentence(*fit, told);
+    for (const char* w : row.words) EXPECT_NE(words.find(w), std::string::npos) << words;
+  }
+}
+
 TEST(ConventionSearch, NothingFitsACubeTurnedByHand) {
   std::mt19937_64 rng(9);
   for (int k = 0; k < 3; ++k) {
@@ -119,6 +175,27 @@ TEST(ConventionSearch, NothingFitsACubeTurnedByHand) {
     const std::vector<std::vector<robot_move>> answers = {told};
     EXPECT_TRUE(find_conventions(before, answers, after).fits.empty());
   }
+}
+
+TEST(ConventionSearch, TheClosestFitNamesTheConventionAndWhereItStops) {
+  // Held a quarter turn off, one move left out and a face turned by hand
+  // after it: nothing fits, the closest fit is the relabelling.
+  std::mt19937_64 rng(12);
+  cube before;
+  const std::vector<robot_move> told = rich_answer(rng, 20, before);
+  const move_convention c = parse_move_convention("faces:123045");
+  std::vector<robot_move> made = as_turned({turn_kind::skip, 9, 0}, as_made(c, told));
+  made.insert(made.begin() + 14, robot_move{2, 1});
+  cube after = before;
+  apply_moves(after, made);
+  const std::vector<std::vector<robot_move>> answers = {told};
+  const convention_search s = find_conventions(before, answers, after);
+  ASSERT_TRUE(s.fits.empty());
+  ASSERT_TRUE(s.closest.found);
+  EXPECT_EQ(s.closest.convention.face, c.face);
+  const std::string words = closest_sentence(s.closest, told);
+  EXPECT_NE(words.find("held the cube in another orientation"), std::string::npos) << words;
+  EXPECT_TRUE(s.closest.moves_fitting == 8 || s.closest.moves_fitting == 14) << words;
 }
 
 TEST(ConventionSearch, TheCapEndsTheSearchBetweenAnswers) {

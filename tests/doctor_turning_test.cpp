@@ -332,6 +332,99 @@ TEST_F(DoctorTurning, ReplaysARandomCubesAnswerAndNamesTheTurning) {
   }
 }
 
+// A request and its check scan served on the step clock: the robot made the
+// answer as turned gives. Returns the log; answer: what the solver told.
+using turning = std::function<std::vector<robot_move>(const std::vector<robot_move>&)>;
+std::string served_pair(const scratch_dir& dir, cube c, const turning& turned, std::vector<robot_move>& answer) {
+  const sensor_model m = typical_sensor(5);
+  std::string log = "Twistrobo\n";
+  cwd_guard cwd(dir.path());
+  prepare_solve_request();
+  testing::internal::CaptureStdout();
+  for (int k = 0; k < 2; ++k) {
+    step_clock steps;
+    dir.write("kq7dat.rtf", numbers_text(scan_numbers_of(c, m, sim_fault::none)));
+    EXPECT_EQ(serve_solve_request(), 3);
+    if (k == 0) {
+      answer = parse_moves(parse_numbers(dir.read("kq7dat.rtf").value_or(""))).value_or(answer);
+      apply_moves(c, turned(answer));
+    }
+  }
+  return log + testing::internal::GetCapturedStdout();
+}
+
+// A replay its cap ends before the robot's answer (as on a log from a solver
+// faster than the replay reaches): nothing fits, and the doctor says the
+// answer may lie past the replay and asks for the data file, never that the
+// cube slipped. Given the file, it names the mistake.
+TEST_F(DoctorTurning, ACappedReplayHedges) {
+  // A cube whose search keeps several answers of the robot's length, the
+  // robot's not the first: a cap just past the first leaves it out.
+  for (uint64_t seed = 2; seed <= 12; ++seed) {
+    std::vector<robot_move> answer;
+    cube c = seeded_cube(seed);
+    const std::string probe = served_pair(dir, c, [](const auto& a) { return a; }, answer);
+    // The step clock's solver makes 300,000 steps: its answer lies within them.
+    const answer_replay r =
+        replay_answers(diagnose(scan_from_log(probe, 1, "log")).c, static_cast<int>(answer.size()), 300'000);
+    if (r.answers.size() < 2 || moves_text(r.answers[0]) == moves_text(answer)) continue;
+    SCOPED_TRACE(seed);
+    const turn_mistake mistake{turn_kind::reverse, answer[0].turn == 2 ? answer[1].face : answer[0].face, 0};
+    const std::string log = served_pair(dir, c, [&](const auto& a) { return as_turned(mistake, a); }, answer);
+    doctor_report later = diagnose(scan_from_log(log, 2, "log"));
+    const doctor_turning t = check_robot_turning(log, 2, later, std::nullopt, r.first_kept_step + 1);
+    add_turning(later, t);
+    const std::string text = report_text(later, false);
+    EXPECT_TRUE(t.replay.capped) << text;
+    EXPECT_NE(text.find("the robot's answer may lie past the replay"), std::string::npos) << text;
+    EXPECT_NE(text.find("give it with --moves"), std::string::npos) << text;
+    EXPECT_EQ(text.find("slipped"), std::string::npos) << text;
+    const doctor_turning given = check_robot_turning(log, 2, later, answer, r.first_kept_step + 1);
+    EXPECT_TRUE(has(given.findings, turn_mistake_sentence(mistake)));
+    return;
+  }
+  FAIL() << "no cube of seeds 2 to 12 keeps the robot's answer after another of its length";
+}
+
+// Two things wrong at once, read from the solver's log with the answer's data
+// file: both named, after the line that says two went wrong.
+TEST_F(DoctorTurning, NamesTwoThingsWrongAtOnce) {
+  std::vector<robot_move> told;
+  served_pair(dir, seeded_cube(3), [](const auto& a) { return a; }, told);
+  // One face with quarter turns reversed, another with half turns.
+  const auto half = std::find_if(told.begin(), told.end(), [](const robot_move& m) { return m.turn == 2; });
+  ASSERT_NE(half, told.end());
+  const auto quarter =
+      std::find_if(told.begin(), told.end(), [&](const robot_move& m) { return m.turn != 2 && m.face != half->face; });
+  ASSERT_NE(quarter, told.end());
+  const std::string a = std::to_string(quarter->face), b = std::to_string(half->face);
+  struct row {
+    std::string convention;
+    const char* lost;
+    std::string words[2];
+  };
+  const row rows[] = {
+      {"faces:123045", "skip:6", {"held the cube in another orientation", "move 6 was left out"}},
+      {"turns:" + a + ":-1,2,1+turns:" + b + ":1,1,-1", "none",
+       {"face " + a + " was turned the other way", "face " + b + ": turn 2 was made as 1"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.convention);
+    std::vector<robot_move> answer;
+    const move_convention c = parse_move_convention(r.convention);
+    const turn_mistake lost = parse_turn_mistake(r.lost);
+    const std::string log =
+        served_pair(dir, seeded_cube(3), [&](const auto& m) { return as_turned(lost, as_made(c, m)); }, answer);
+    doctor_report later = diagnose(scan_from_log(log, 2, "log"));
+    const doctor_turning t = check_robot_turning(log, 2, later, answer);
+    add_turning(later, t);
+    const std::string text = report_text(later, false);
+    EXPECT_NE(text.find("two things went wrong at once"), std::string::npos) << text;
+    for (const std::string& w : r.words) EXPECT_NE(text.find(w), std::string::npos) << text;
+    EXPECT_EQ(text.find("slipped"), std::string::npos) << text;
+  }
+}
+
 // A builder solving one new cube after another, with no check scan between
 // them: every request follows an answer with moves, and the doctor names no
 // turning finding, shows no cube it should have made and replays nothing,

@@ -193,9 +193,14 @@ struct sim_robot {
   }
 };
 
-// The check scan: the robot scans the cube it made, as it holds it now.
-// False when no response came.
+// The check scan: the robot scans the cube it made, as it holds it now, after
+// keeping a copy of the answer's data file (the scan overwrites it). False
+// when no response came.
 bool check_scan(sim_robot& r, cube& c) {
+  const int answered = logged_requests(r.o.dir);
+  const std::filesystem::path dir(r.o.dir);
+  const std::filesystem::path copy = dir / ("kq7dat-answer-" + std::to_string(answered) + ".rtf");
+  std::filesystem::copy_file(dir / dat_fname, copy, std::filesystem::copy_options::overwrite_existing);
   turn_whole_cube(c, r.m, r.so.rescan_orientation);
   r.link.write_scan(r.scan_of(c, sim_fault::none));
   std::optional<int> again = r.link.exchange(r.so.command, r.timeout);
@@ -209,9 +214,9 @@ bool check_scan(sim_robot& r, cube& c) {
             << answer_text(*again, r.link.read_data(), r.colour);
   // Nothing in the log marks a check scan: the doctor is told which one it is.
   if (const int n = logged_requests(r.o.dir); n >= 2)
-    std::cout << "the check scan is request " << n << " of the solver's log; the doctor checks the turning with: "
-              << "kq7robot doctor " << (std::filesystem::path(r.o.dir) / out_log_fname).string() << " -n " << n
-              << " --check\n";
+    std::cout << "the check scan is request " << n << " of the solver's log; the answer's data file is kept as "
+              << copy.string() << "; the doctor checks the turning with: kq7robot doctor "
+              << (dir / out_log_fname).string() << " -n " << n << " --check --moves " << copy.string() << '\n';
   return true;
 }
 

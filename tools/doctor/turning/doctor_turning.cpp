@@ -45,7 +45,7 @@ std::string face_and_colour(int f, const net_letters& centres) {
 // The answer the robot may have been told: the copied data file, the solved
 // cube when the check scan shows it, else the replay of the search.
 void recover_answers(doctor_turning& t, const cube& earlier, const std::optional<std::vector<robot_move>>& moves,
-                     cube& start) {
+                     long replay_cap, cube& start) {
   start = earlier;
   if (moves) {
     t.from_file = true;
@@ -60,11 +60,43 @@ void recover_answers(doctor_turning& t, const cube& earlier, const std::optional
     t.answers = {{}};
   } else {
     const std::clock_t c0 = std::clock();
-    t.replay = replay_answers(earlier, t.moves);
+    t.replay = replay_answers(earlier, t.moves, replay_cap);
     t.replay_ms = ms_since(c0);
     t.replayed = true;
     t.answers = t.replay.answers;
   }
+}
+
+// Where the replay's cap ended it while it still kept answers of the logged
+// length, the robot's answer may be one it never reached: "" otherwise.
+// The same where the search of the ways of turning reached only some of the
+// replay's answers.
+std::string past_the_replay(const doctor_turning& t) {
+  const std::string kept = std::to_string(t.answers.size()) + " answers of " + std::to_string(t.moves) + " moves";
+  const std::string give = ": copy the data file right after the answer and give it with --moves";
+  if (t.replayed && t.replay.capped)
+    return "none of the " + kept + " the replay kept fits, but its cap ended it after " +
+           std::to_string(t.replay.steps) + " steps while the search still kept answers of that length: the robot's "
+           "answer may lie past the replay (a solver on a fast PC makes about 10 million steps in its 3 s)" + give;
+  const int reached = t.conventions.two_at_once ? t.conventions.answers_searched_two : t.conventions.answers_searched;
+  if (t.searched && reached < static_cast<int>(t.answers.size()))
+    return "none of the first " + std::to_string(reached) + " of the " + kept + " the replay kept fits, and the "
+           "search's cap left the others unsearched: the robot's answer may be one of them" + give;
+  return "";
+}
+
+// When nothing fits: the replay's cap first, then more than one thing wrong
+// with the closest fit, or a cube slipped or turned by hand.
+void nothing_fits(doctor_turning& t, const std::string& tried) {
+  std::vector<std::string>& f = t.findings;
+  if (const std::string past = past_the_replay(t); !past.empty()) {
+    f.push_back(past);
+    return;
+  }
+  f.push_back("more than one thing went wrong, or the cube slipped or was turned by hand between the scans: " +
+              tried + " gives this cube");
+  if (t.conventions.closest.found)
+    f.push_back(closest_sentence(t.conventions.closest, t.answers[t.conventions.closest.answer]));
 }
 
 // The named mistakes that fit, then, when none does, the conventions.
@@ -83,10 +115,9 @@ void name_mistakes(doctor_turning& t, const cube& start) {
            " moves; this fits " + std::to_string(fit.answers_fitting) + " of them)";
     f.push_back(s);
   }
-  if (fits > 0 || !t.check.target_known) {
-    if (fits == 0)
-      f.push_back("no single turning mistake gives this cube: the cube slipped or was turned by hand between the "
-                  "scans, or more than one thing went wrong");
+  if (fits > 0) return;
+  if (!t.check.target_known) {
+    nothing_fits(t, "no single turning mistake");
     return;
   }
   const std::clock_t c0 = std::clock();
@@ -95,11 +126,13 @@ void name_mistakes(doctor_turning& t, const cube& start) {
   t.searched = true;
   const std::vector<convention_fit>& cf = t.conventions.fits;
   if (cf.empty()) {
-    f.push_back("no consistent way of turning the answer (faces numbered or held another way, turn values made "
-                "another way, a move left out, an early stop) gives this cube: the cube slipped or was turned by "
-                "hand between the scans, or more than one thing went wrong");
+    nothing_fits(t, "no consistent way of turning the answer (faces numbered or held another way, turn values "
+                    "made another way, a move left out, an early stop), nor a move left out or an early stop on top "
+                    "of one, nor two faces each turning its own way,");
     return;
   }
+  if (t.conventions.two_at_once)
+    f.push_back("two things went wrong at once:");
   if (cf.size() > 1)
     f.push_back(std::to_string(cf.size()) + " ways of turning give exactly this cube, and the check scan cannot tell "
                 "them apart (simplest first):");
@@ -149,7 +182,7 @@ std::vector<robot_move> moves_from_data_file(const std::string& path) {
 }
 
 doctor_turning check_robot_turning(std::string_view log_text, int n, const doctor_report& later,
-                                   const std::optional<std::vector<robot_move>>& moves) {
+                                   const std::optional<std::vector<robot_move>>& moves, long replay_cap) {
   doctor_turning t;
   for (int x = 0; x < 54; ++x) t.scanned[x] = later.letters[x];
   if (n < 2) return t;
@@ -179,7 +212,7 @@ doctor_turning check_robot_turning(std::string_view log_text, int n, const docto
   if (t.earlier_response == 5) t.piece = twisted_piece(later.c, t.scanned);
 
   cube start;
-  recover_answers(t, earlier.c, moves, start);
+  recover_answers(t, earlier.c, moves, replay_cap, start);
   t.check = check_turning(start, before_net, t.answers, t.scanned);
 
   std::vector<std::string>& f = t.findings;
@@ -224,7 +257,14 @@ void add_turning(doctor_report& d, const doctor_turning& t) {
                               " ms of processor time" +
                               (searched < all ? " on the first " + std::to_string(searched) + " of the " +
                                                     std::to_string(all) + " answers (the search's cap)"
-                                              : ""));
+                                              : "") +
+                              (t.conventions.two_at_once
+                                   ? ", two things at once among them" +
+                                         (t.conventions.answers_searched_two < searched
+                                              ? " on the first " + std::to_string(t.conventions.answers_searched_two) +
+                                                    " answers (their cap)"
+                                              : std::string())
+                                   : std::string()));
   }
   if (!t.skipped.empty()) d.turning.push_back(t.skipped);
   d.turning.insert(d.turning.end(), t.findings.begin(), t.findings.end());

@@ -46,8 +46,10 @@ struct doctor_turning {
 // as the check scan of request n - 1, whose scan the doctor explained as
 // later. moves: the answer from a data file copied after the
 // earlier request's response, when given.
+// replay_cap: the orientation steps the replay may take.
 doctor_turning check_robot_turning(std::string_view log_text, int n, const doctor_report& later,
-                                   const std::optional<std::vector<robot_move>>& moves = std::nullopt);
+                                   const std::optional<std::vector<robot_move>>& moves = std::nullopt,
+                                   long replay_cap = replay_step_cap);
 
 // Puts the check into the report of the check scan, for the text and the
 // picture: the notes, the findings and the cube it should have been.
