@@ -1,7 +1,9 @@
 // The doctor's turning check on check scans of random cubes, served by the
 // real solver: for each family of ways a robot program may turn what it is
 // told (a relabelling of the faces, a map of the turn values, both, one face
-// with a map of its own, a move left out, an early stop), random draws made on the cube the solver
+// with a map of its own, a move left out, an early stop; two at once: a move
+// left out or an early stop on top of a relabelling and turn map, two faces
+// each with a map of its own), random draws made on the cube the solver
 // answered; the doctor reads the solver's log and the copied data file.
 // Prints per family how many draws it named first, how many it listed among
 // ways the check scan cannot tell apart, how many it missed, and its search
@@ -32,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class family { clean, relabelling, turn_map, both, one_face, left_out, stop };
+enum class family { clean, relabelling, turn_map, both, one_face, left_out, stop, lost_on_top, two_faces };
 
 struct family_row {
   family f;
@@ -46,6 +48,8 @@ constexpr family_row families[] = {
     {family::one_face, "relabelling and one face with a map of its own"},
     {family::left_out, "a move left out"},
     {family::stop, "an early stop"},
+    {family::lost_on_top, "two at once: relabelling and turn map, and a move left out or an early stop"},
+    {family::two_faces, "two at once: two faces each with a map of its own"},
 };
 
 std::string read_file(const fs::path& p) {
@@ -90,6 +94,21 @@ std::vector<robot_move> drawn(family f, std::mt19937_64& rng, const std::vector<
       std::shuffle(c.face.begin(), c.face.end(), rng);
       for (int& t : c.turn[rng() % 6]) t = slot_turn[rng() % 3];
       break;
+    case family::lost_on_top: {
+      std::shuffle(c.face.begin(), c.face.end(), rng);
+      c = random_turns(rng, c);
+      for (auto& t : c.turn) t = c.turn[0];
+      const turn_mistake m = rng() % 2 ? turn_mistake{turn_kind::skip, 1 + static_cast<int>(rng() % (n - 1)), 0}
+                                       : turn_mistake{turn_kind::stop, 1 + static_cast<int>(rng() % (n - 1)), 0};
+      what = move_convention_text(c) + " and " + turn_mistake_text(m);
+      return as_turned(m, as_made(c, told));
+    }
+    case family::two_faces: {
+      const int a = static_cast<int>(rng() % 6), b = (a + 1 + static_cast<int>(rng() % 5)) % 6;
+      for (int f : {a, b})
+        for (int& t : c.turn[f]) t = slot_turn[rng() % 3];
+      break;
+    }
   }
   what = move_convention_text(c);
   return as_made(c, told);
@@ -119,6 +138,8 @@ int main(int argc, char** argv) {
   app.add_option("--draws", draws, "Draws per family (each a random cube: two requests of up to 3 s)")
       ->capture_default_str();
   app.add_flag("--replay", replay, "Recover the answer by replaying the search, not from the copied data file");
+  int from_family = 0;
+  app.add_option("--from-family", from_family, "Start at this family of the table (0: the first)")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
   char tmpl[] = "/tmp/kq7convention.XXXXXX";
@@ -137,9 +158,10 @@ int main(int argc, char** argv) {
     std::mt19937_64 rng(2026);
     int requests = 0;
     uint64_t seed = 100;
-    std::printf("| family | draws | named first | listed, cannot be told apart | not named | other findings | search ms median | search ms max |\n"
+    std::printf("| family | draws | named first | listed, cannot be told apart | not named | other findings | check ms median | check ms max |\n"
                 "|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const family_row& row : families) {
+      if (&row - families < from_family) continue;
       tally t;
       while (t.draws < draws) {
         ++seed;
@@ -163,7 +185,7 @@ int main(int argc, char** argv) {
         const doctor_turning d =
             check_robot_turning(log, requests, later, replay ? std::nullopt : std::optional(told));
         ++t.draws;
-        if (d.searched) t.ms.push_back(d.search_ms);
+        if (d.searched) t.ms.push_back(d.search_ms + d.replay_ms);
         const std::vector<std::vector<robot_move>> names = named(d);
         if (row.f == family::clean) {
           if (!d.check.as_expected || d.findings.size() != 1) ++t.findings, std::cout << "finding on a right turn\n";

@@ -52,7 +52,9 @@ const convention_row rows[] = {
     {"faces:103254", "the robot held the cube in another orientation while turning"},
     {"faces:345012", "the robot program numbers the faces its own way"},
     {"faces:123045", "the robot held the cube in another orientation while turning"},
-    {"faces:012354+turns:-1,2,1", "the robot turned the mirror image of the cube"},
+    {"faces:012354+turns:-1,2,1", "the robot turned the mirror image of the cube (told face 4 it turned face 5 and "
+                                  "told face 5 it turned face 4): a mirror image of the whole cube comes from the "
+                                  "reading order, not the motors"},
     {"faces:250314+turns:1,-1,1+turns:0:-1,1,-1", "the robot program numbers the faces its own way"},
     {"faces:012345+turns:2:2,1,2", "face 2: turn "},
     {"faces:120345+turns:5:1,-1,1", "; and face 5: turn "},

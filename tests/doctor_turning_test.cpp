@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -208,6 +209,24 @@ TEST_F(DoctorTurning, NamesEachTurningMistakeFromTheSolversLog) {
   EXPECT_TRUE(run_case(mistake_rows[0], seeded_cube(7), 1, true));
   EXPECT_TRUE(run_case(mistake_rows[8], seeded_cube(8), 2, true));
   for (const std::string& a : alike) std::cout << "cannot be told apart: " << a << '\n';
+
+  // The simulator with a check scan keeps the answer's data file and prints
+  // the doctor's command with it; the doctor given it names the mistake. (The
+  // harness logs to out.txt: the simulator counts requests in kq7_out.rtf.)
+  std::filesystem::create_symlink("out.txt", dir / "kq7_out.rtf");
+  const std::string sim = std::string(KQ7ROBOT) + " --plain --dir " + dir.path().string() +
+                          " sim --moves \"0:1 4:2 1:-1 3:1 5:2\" --turn-mistake reverse:3 --rescan 2>&1";
+  std::FILE* p = popen(sim.c_str(), "r");
+  std::string out;
+  char buf[512];
+  for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (p) pclose(p);
+  const std::string copy = (dir / ("kq7dat-answer-" + std::to_string(requests + 1) + ".rtf")).string();
+  EXPECT_NE(out.find(" -n " + std::to_string(requests + 2) + " --check --moves " + copy), std::string::npos) << out;
+  const auto [status, doctor] = run_doctor((dir / "kq7_out.rtf").string() + " --check --moves " + copy);
+  EXPECT_EQ(status, 0) << doctor;
+  EXPECT_NE(doctor.find("the answer as the copied data file holds it"), std::string::npos) << doctor;
+  EXPECT_NE(doctor.find(turn_mistake_sentence({turn_kind::reverse, 3, 0})), std::string::npos) << doctor;
 }
 
 // A robot that makes the answer right, then scans the cube in any

@@ -199,7 +199,9 @@ struct sim_robot {
 bool check_scan(sim_robot& r, cube& c) {
   const int answered = logged_requests(r.o.dir);
   const std::filesystem::path dir(r.o.dir);
-  const std::filesystem::path copy = dir / ("kq7dat-answer-" + std::to_string(answered) + ".rtf");
+  // Named by the request it answered, when the solver's log tells.
+  const std::filesystem::path copy =
+      dir / (answered > 0 ? "kq7dat-answer-" + std::to_string(answered) + ".rtf" : std::string("kq7dat-answer.rtf"));
   std::filesystem::copy_file(dir / dat_fname, copy, std::filesystem::copy_options::overwrite_existing);
   turn_whole_cube(c, r.m, r.so.rescan_orientation);
   r.link.write_scan(r.scan_of(c, sim_fault::none));
@@ -379,6 +381,7 @@ struct doctor_options {
   std::string svg_file;
   std::string moves;
   bool check = false;
+  long replay_steps = replay_step_cap;
 };
 
 CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
@@ -396,6 +399,12 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
   doctor->add_option("--moves", d.moves,
                      "The data file copied after the answer before a check scan: its moves instead of the replay")
       ->check(CLI::ExistingFile)
+      ->needs(check);
+  doctor->add_option("--replay-steps", d.replay_steps,
+                     "Orientation steps the replay of the answer may take (a solver on a fast PC makes about 10 "
+                     "million in its 3 s; the replay takes about 0.4 s per million on the development machine)")
+      ->check(CLI::PositiveNumber)
+      ->capture_default_str()
       ->needs(check);
   doctor->footer(
       "Exit status: 0 the scan was explained, 1 it could not be (a file not read or holding no scan, no such request, "
@@ -415,7 +424,7 @@ int run_doctor(const options& o, const doctor_options& opt) {
       const std::string text = read_file(opt.file);
       const int n = opt.request ? opt.request : static_cast<int>(log_requests(text).size());
       try {
-        add_turning(d, check_robot_turning(text, n, d, answer));
+        add_turning(d, check_robot_turning(text, n, d, answer, opt.replay_steps));
         if (d.turning_after == 0)
           throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
       } catch (const log_request_unreadable& e) {

@@ -77,7 +77,8 @@ std::string past_the_replay(const doctor_turning& t) {
   if (t.replayed && t.replay.capped)
     return "none of the " + kept + " the replay kept fits, but its cap ended it after " +
            std::to_string(t.replay.steps) + " steps while the search still kept answers of that length: the robot's "
-           "answer may lie past the replay (a solver on a fast PC makes about 10 million steps in its 3 s)" + give;
+           "answer may lie past the replay (a solver on a fast PC makes about 10 million steps in its 3 s)" + give +
+           " (or replay further with --replay-steps)";
   const int reached = t.conventions.two_at_once ? t.conventions.answers_searched_two : t.conventions.answers_searched;
   if (t.searched && reached < static_cast<int>(t.answers.size()))
     return "none of the first " + std::to_string(reached) + " of the " + kept + " the replay kept fits, and the "
