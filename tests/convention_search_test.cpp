@@ -157,9 +157,12 @@ TEST(ConventionSearch, NamesTwoThingsAtOnce) {
       s = find_conventions(before, answers, after);
     }
     SCOPED_TRACE(std::string(row.convention) + " " + row.lost + " on " + moves_text(told));
-    ASSERT_TRUE(s.two_at_once);
+    EXPECT_TRUE(s.two_at_once);
     const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); });
-    ASSERT_NE(fit, s.fits.end());
+    if (fit == s.fits.end()) {
+      ADD_FAILURE() << "not found";
+      continue;
+    }
     const std::string words = convention_sentence(*fit, told);
     for (const char* w : row.words) EXPECT_NE(words.find(w), std::string::npos) << words;
   }
