@@ -530,6 +530,6 @@ std::string closest_sentence(const closest_fit& c, std::span<const robot_move> t
   if (c.stickers_off == 0)
     return s + (c.made_instead ? ", which was made as " + move_text(*c.made_instead) : std::string(", left out")) +
            "; every later move fits";
-  return s + ": whatever the robot made there, " + std::to_string(c.stickers_off) + " of the 48 stickers differ "
-             "from the check scan";
+  return s + ": even with that move made another way, " + std::to_string(c.stickers_off) + " of the 48 stickers "
+             "differ from the check scan";
 }

@@ -75,7 +75,9 @@ std::string past_the_replay(const doctor_turning& t) {
   const std::string kept = std::to_string(t.answers.size()) + " answers of " + std::to_string(t.moves) + " moves";
   const std::string give = ": copy the data file right after the answer and give it with --moves";
   if (t.replayed && t.replay.capped)
-    return "none of the " + kept + " the replay kept fits, but its cap ended it after " +
+    return (t.answers.size() == 1 ? "the answer of " + std::to_string(t.moves) + " moves the replay kept does not fit"
+                                  : "none of the " + kept + " the replay kept fits") +
+           ", but its cap ended it after " +
            std::to_string(t.replay.steps) + " steps while the search still kept answers of that length: the robot's "
            "answer may lie past the replay (a solver on a fast PC makes about 10 million steps in its 3 s)" + give +
            " (or replay further with --replay-steps)";
@@ -90,14 +92,16 @@ std::string past_the_replay(const doctor_turning& t) {
 // with the closest fit, or a cube slipped or turned by hand.
 void nothing_fits(doctor_turning& t, const std::string& tried) {
   std::vector<std::string>& f = t.findings;
+  const closest_fit& c = t.conventions.closest;
   if (const std::string past = past_the_replay(t); !past.empty()) {
     f.push_back(past);
+    if (c.found) f.push_back("if the robot's answer is one of those searched, more than one thing went wrong; " +
+                             closest_sentence(c, t.answers[c.answer]));
     return;
   }
   f.push_back("more than one thing went wrong, or the cube slipped or was turned by hand between the scans: " +
               tried + " gives this cube");
-  if (t.conventions.closest.found)
-    f.push_back(closest_sentence(t.conventions.closest, t.answers[t.conventions.closest.answer]));
+  if (c.found) f.push_back(closest_sentence(c, t.answers[c.answer]));
 }
 
 // The named mistakes that fit, then, when none does, the conventions.
