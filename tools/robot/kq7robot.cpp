@@ -357,7 +357,7 @@ CLI::App* add_sim_command(CLI::App& app, sim_options& so) {
                   "i, it turns the i-th digit), turns:A,B,C (what 1, 2 and -1 become on every face), turns:F:A,B,C "
                   "(on face F); join with + (faces:123045+turns:1,2,1)")
       ->check(parses_with(parse_move_convention));
-  auto* rescan = sim->add_flag("--rescan", so.rescan, "After turning the answer, scan the cube again and send a second solve command (a check scan)");
+  auto* rescan = sim->add_flag("--rescan", so.rescan, "After turning the answer, keep a copy of its data file (kq7dat-answer-N.rtf), scan the cube again and send a second solve command (a check scan)");
   sim->add_option("--rescan-orientation", so.rescan_orientation,
                   "Hold the whole cube in this orientation (0..23) for the check scan")
       ->check(CLI::Range(0, 23))
@@ -402,7 +402,7 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
       ->needs(check);
   doctor->add_option("--replay-steps", d.replay_steps,
                      "Orientation steps the replay of the answer may take (a solver on a fast PC makes about 10 "
-                     "million in its 3 s; the replay takes about 0.4 s per million on the development machine)")
+                     "million in its 3 s; the replay takes 0.3 to 0.8 s of processor time per million on the development machine)")
       ->check(CLI::PositiveNumber)
       ->capture_default_str()
       ->needs(check);

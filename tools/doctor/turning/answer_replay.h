@@ -15,14 +15,14 @@
 #include "cube/cube.h"
 #include "link/robot_link.h"
 
-// What the replay may take of a doctor run's 2 s of processor time: about 1 s
-// on the development machine under load (0.33 to 0.43 us per step). Ten times
-// what the controller makes in its 3 s (about 295,000), so the robot's answer
-// lies within it; a solver on a PC makes more (about 10 million in 3 s on a
-// fast one, 7.6 to 8.2 million on the development machine under load), and
-// its answer may lie past the cap: the turning check then says so rather
-// than concluding (answer_replay::capped).
-inline constexpr long replay_step_cap = 3'000'000;
+// What the replay may take of a doctor run's 2 s of processor time: 0.7 to
+// 1.6 s on the development machine under load (0.33 to 0.8 us per step).
+// Almost seven times what the controller makes in its 3 s (about 295,000),
+// so the robot's answer lies within it; a solver on a PC makes more (about
+// 10 million in 3 s on a fast one, 7.6 to 8.2 million on the development
+// machine under load), and its answer may lie past the cap: the turning
+// check then says so rather than concluding (answer_replay::capped).
+inline constexpr long replay_step_cap = 2'000'000;
 
 struct answer_replay {
   std::vector<std::vector<robot_move>> answers;  // in the order the search kept them
