@@ -158,7 +158,7 @@ TEST(ConventionSearch, NamesTwoThingsAtOnce) {
     }
     SCOPED_TRACE(std::string(row.convention) + " " + row.lost + " on " + moves_text(told));
     EXPECT_TRUE(s.two_at_once);
-    const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return same(f.made, made); });
+    const auto fit = std::find_if(s.fits.begin(), s.fits.end(), [&](const convention_fit& f) { return f.made == made; });
     if (fit == s.fits.end()) {
       ADD_FAILURE() << "not found";
       continue;
