@@ -138,32 +138,120 @@ TEST(DoctorOrder, GridReadingsRefusedAsAlikeCentres) {
 }
 
 TEST(DoctorOrder, SaysSoWhenTwoMistakesFitTheScan) {
+  // On cube 1 alone, face 4 mirrored from its lower right corner and face 1
+  // from its lower left one both fit. The doctor names both, the simplest
+  // first, and picks neither.
+  const doctor_report d = diagnose_made(1, "mirror:4:6");
+  ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
+  EXPECT_TRUE(d.order_ambiguous);
+  EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake("mirror:1:0")).sentence);
+  EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake("mirror:4:6")).sentence);
+  EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
+  EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+}
+
+// The made order among the first finding's group of whole-cube turns.
+bool first_names(const doctor_report& d, const std::string& made) {
+  const reading_order from = order_of(parse_scan_mistake(made));
+  return !d.order.empty() &&
+         std::find(d.order[0].group_from.begin(), d.order[0].group_from.end(), from) != d.order[0].group_from.end();
+}
+
+TEST(DoctorOrder, NeverOffersTheMirrorImage) {
   // Swapping two opposite faces reflects the whole cube, and so does reading
   // every face mirrored from one corner: undone, either gives a cube the
-  // solver accepts (the two differ by a turn of the whole cube), on every
-  // cube. On cube 1 alone, face 4 mirrored from its lower right corner and
-  // face 1 from its lower left one both fit. The doctor names both, the
-  // simplest first, and picks neither.
+  // solver accepts, one of them the mirror image of the real cube. The
+  // trap: each face's centre first and the faces stored in another order,
+  // whose mirror image (the ring reversed and a face turned) is simpler.
+  // Only the order made is offered, the mirror image dropped.
   struct row {
     const char* made;
     uint64_t seed;
-    const char* first;
-    const char* second;
   };
-  const row rows[] = {
-      {"mirror:4:6", 1, "mirror:1:0", "mirror:4:6"},      {"swap:4:5", 1, "mirror:all:2", "swap:4:5"},
-      {"swap:4:5", 2, "mirror:all:2", "swap:4:5"},        {"mirror:all:2", 3, "mirror:all:2", "swap:4:5"},
-      {"swap:0:2", 4, "mirror:all:6", "swap:0:2"},        {"mirror:all:6", 5, "mirror:all:6", "swap:0:2"},
-  };
+  const row rows[] = {{"swap:4:5", 1},  {"mirror:all:2", 3}, {"swap:0:2", 4}, {"mirror:all:6", 5},
+                      {"order:801234567+faces:120345", 1}, {"order:801234567+faces:120345", 2},
+                      {"order:801234567+faces:310245", 3}, {"order:801234567+faces:201345", 4}};
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.made) + " seed " + std::to_string(r.seed));
     const doctor_report d = diagnose_made(r.seed, r.made);
-    ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
-    EXPECT_TRUE(d.order_ambiguous);
-    EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake(r.first)).sentence);
-    EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake(r.second)).sentence);
-    EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
-    EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+    ASSERT_EQ(d.order.size(), 1u) << report_text(d, false);
+    EXPECT_TRUE(first_names(d, r.made)) << report_text(d, false);
+    EXPECT_GE(d.order_mirrors, 1);
+  }
+}
+
+TEST(DoctorOrder, TakesTheHandednessOfTheCubesColours) {
+  // The simulator's colours follow the usual scheme (white on top, green in
+  // front, red on the right); red and orange swapped make its mirror image;
+  // white opposite green is neither.
+  const sensor_model usual;
+  EXPECT_EQ(handedness(usual.face_colour, colour_scheme{}), 1);
+  EXPECT_EQ(handedness(usual.face_colour, parse_colour_scheme("white,green,orange")), -1);
+  const int mirrored[6] = {2, 1, 0, 3, 4, 5}, other[6] = {0, 1, 2, 5, 4, 3};
+  EXPECT_EQ(handedness(mirrored, colour_scheme{}), -1);
+  EXPECT_EQ(handedness(mirrored, parse_colour_scheme("wgo")), 1);
+  EXPECT_EQ(handedness(other, colour_scheme{}), 0);
+  EXPECT_THROW(parse_colour_scheme("white,white,red"), std::runtime_error);
+  // A cube of the mirror scheme read with two faces swapped: the order made
+  // gives a cube in the mirror image of the usual scheme, so it is offered
+  // only once the scheme is stated; before, the report says that a simpler
+  // order fits the mirror image.
+  sensor_model m = typical_sensor(6);
+  std::copy(mirrored, mirrored + 6, m.face_colour);
+  const std::vector<int> v = apply_order(order_of(parse_scan_mistake("swap:1:3")),
+                                         scan_numbers_of(seeded_cube(6), m, sim_fault::none));
+  const doctor_scan s = scan_from_data(numbers_text(v), "mirror scheme");
+  const doctor_report usual_scheme = diagnose(s);
+  EXPECT_FALSE(first_names(usual_scheme, "swap:1:3")) << report_text(usual_scheme, false);
+  EXPECT_NE(report_text(usual_scheme, false).find("a simpler order explains the scan with the cube's colours in the "
+                                                   "mirror image of white on top, green in front, red on the right"),
+            std::string::npos)
+      << report_text(usual_scheme, false);
+  const doctor_report stated = diagnose(s, parse_colour_scheme("white,green,orange"), "as --scheme states");
+  EXPECT_TRUE(first_names(stated, "swap:1:3")) << report_text(stated, false);
+}
+
+TEST(DoctorOrder, WholeCubeTurnsAreOneFinding) {
+  // Faces stored in the order 5 4 0 1 3 2: a turn of the whole cube makes an
+  // order just as simple. One finding names both, not an ambiguity.
+  for (uint64_t seed : {1u, 2u}) {
+    const doctor_report d = diagnose_made(seed, "faces:540132");
+    ASSERT_EQ(d.order.size(), 1u) << report_text(d, false);
+    EXPECT_FALSE(d.order_ambiguous);
+    EXPECT_EQ(d.order[0].group.size(), 2u);
+    EXPECT_TRUE(first_names(d, "faces:540132")) << report_text(d, false);
+    ASSERT_GE(d.findings.size(), 2u);
+    EXPECT_EQ(d.findings[1].rfind("these 2 orders differ only by which face you call which; any is right if the "
+                                  "robot turns faces by the same numbering; a check scan tells which: (1) " +
+                                      d.order[0].group[0] + "; (2) " + d.order[0].group[1],
+                                  0),
+              0u);
+  }
+}
+
+TEST(DoctorOrder, NearSolvedCubesStayWithinTheBound) {
+  // A cube one turn from solved read centre first fits countless orders;
+  // two faces swapped on a cube one half turn from solved too. The search
+  // stops at its bounds, says what it left, and still names the order made.
+  struct row {
+    robot_move turn;
+    const char* made;
+  };
+  for (const row& r : {row{{2, 1}, "order:801234567"}, row{{4, 2}, "swap:0:4"}}) {
+    SCOPED_TRACE(r.made);
+    cube c;
+    apply_moves(c, std::vector<robot_move>{r.turn});
+    const std::vector<int> v =
+        apply_order(order_of(parse_scan_mistake(r.made)), scan_numbers_of(c, typical_sensor(1), sim_fault::none));
+    const doctor_report d = diagnose(scan_from_data(numbers_text(v), r.made));
+    EXPECT_LE(d.order_search_nodes, order_search_cap);
+    EXPECT_LE(d.order_search_fits, order_group_cap + static_cast<long>(order_candidates().size()) + 15);
+    EXPECT_TRUE(d.order_search_cut);
+    EXPECT_TRUE(std::any_of(d.order.begin(), d.order.end(), [&](const order_finding& o) {
+      return o.from == order_of(parse_scan_mistake(r.made));
+    })) << report_text(d, false);
+    ASSERT_FALSE(d.order_notes.empty());
+    EXPECT_NE(d.order_notes.back().find("were searched only in part"), std::string::npos);
   }
 }
 
@@ -202,14 +290,16 @@ bool stored_order_found(const std::vector<int>& v) {
   for (int j = 0; j < 54; ++j) r[j] = v[3 * j], g[j] = v[3 * j + 1], b[j] = v[3 * j + 2];
   int colours[24][54];
   pooled_colours(r, g, b, colours);
-  const order_search s = search_reading_orders(colours[0], order_search_cap);
   bool stored = false;
-  for (const reading_order& from : s.fits)
+  order_caps caps{order_search_cap, order_fit_cap, order_group_cap};
+  const order_search s = search_reading_orders(colours[0], caps, [&](const reading_order& from) {
     for (int t = 0; t < whole_cube_turns && !stored; ++t) {
       bool same = true;
       for (int j = 0; j < 54 && same; ++j) same = from[j] == turned_facelet(t, j);
       stored = same;
     }
+    return true;
+  });
   return !s.cut && stored;
 }
 

@@ -18,9 +18,14 @@
 // one a special case of what the step learns, for measuring it.
 std::vector<scan_mistake> order_candidates();
 
-// Placements of faces the search may try per scan: keeps it well inside a
-// second whatever the readings.
+// What the search may do per scan, whatever the readings (a cube near
+// solved fits countless orders): placements of faces it tries, fits it
+// meets, groups of whole-cube turns it expands and keeps (each expanded
+// into its 24 turns), and puts back for the solver's classification.
 inline constexpr long order_search_cap = 20'000'000;
+inline constexpr long order_fit_cap = 200'000;
+inline constexpr long order_group_cap = 20'000;
+inline constexpr int order_check_cap = 64;
 
 // Fills d.order and d.order_ambiguous; leaves them empty for an accepted scan
 // and one refused for its count of numbers or a reading out of range. Returns
