@@ -13,6 +13,7 @@
 
 #include "host/host_link.h"
 #include "link/robot_link.h"
+#include "sim/random_cube.h"
 #include "sim/robot_sim.h"
 #include "doctor/doctor_replay.h"
 #include "doctor/order_search.h"
@@ -279,6 +280,69 @@ TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
     EXPECT_EQ(d.notes.front(), "the replay gives the same log lines as the solver");
     expect_named(d, *sent[k].first);
   }
+}
+
+// A real solver in a directory of its own, answering scans.
+struct served {
+  scratch_dir dir;
+  robot_link robot{dir.path()};
+  solver_harness proc{dir.path(), solver_command(KQ7SOLVER)};
+  served() {
+    proc.set_ps(ps_listing_of({}));
+    proc.start(false);
+  }
+  std::optional<int> send(const std::vector<int>& v) {
+    robot.write_scan(v);
+    return robot.exchange(4, 15s);
+  }
+  std::string log() { return dir.read(out_log_fname).value_or(""); }
+};
+
+// A cube a few moves from solved: the solver answers it at once, and a
+// wrong reading order still leaves no piece real.
+cube near_cube(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  return random_scramble(rng, 6);
+}
+
+TEST(DoctorOrder, PutBackScanIsSolvedAndSolvesTheRealCube) {
+  // The mirror trap sent to the real solver; its readings put back in the
+  // order the doctor names are answered 3 with moves that solve the real
+  // cube.
+  served s;
+  const cube real = near_cube(7);
+  const char* trap = "order:801234567+faces:120345";
+  const std::optional<int> rsp =
+      s.send(apply_order(order_of(parse_scan_mistake(trap)), scan_numbers_of(real, typical_sensor(7), sim_fault::none)));
+  ASSERT_TRUE(rsp == 5 || rsp == 7);
+  const doctor_report d = diagnose(scan_from_log(s.log(), 1, "kq7_out.rtf"));
+  ASSERT_TRUE(first_names(d, trap)) << report_text(d, false);
+  ASSERT_EQ(s.send(put_back_numbers(d)), 3) << report_text(d, false);
+  const std::optional<std::vector<robot_move>> moves = parse_moves(s.robot.read_data());
+  ASSERT_TRUE(moves);
+  cube c = real;
+  apply_moves(c, *moves);
+  EXPECT_TRUE(c.is_solved()) << report_text(d, false);
+}
+
+TEST(DoctorOrder, TakesTheSchemeFromAScanTheSolverAccepted) {
+  // A cube of the mirror scheme: a scan the solver accepted as stored
+  // shows the scheme, and two faces swapped on the next scan are named as
+  // they were made.
+  served s;
+  sensor_model m = typical_sensor(8);
+  std::swap(m.face_colour[0], m.face_colour[2]);
+  ASSERT_EQ(s.send(scan_numbers_of(near_cube(8), m, sim_fault::none)), 3);
+  const std::optional<int> rsp = s.send(
+      apply_order(order_of(parse_scan_mistake("swap:1:3")), scan_numbers_of(seeded_cube(9), m, sim_fault::none)));
+  ASSERT_TRUE(rsp == 5 || rsp == 7);
+  colour_scheme scheme;
+  std::string from;
+  ASSERT_TRUE(scheme_of_log(s.log(), scheme, from));
+  EXPECT_EQ(scheme_text(scheme), "white on top, blue in front, red on the right");
+  EXPECT_EQ(from, "as request 1 of the log shows, which the solver accepted as stored");
+  const doctor_report d = diagnose(scan_from_log(s.log(), 2, "kq7_out.rtf"), scheme, from);
+  EXPECT_TRUE(first_names(d, "swap:1:3")) << report_text(d, false);
 }
 
 // The search run on these readings with the colours of the solver's first
