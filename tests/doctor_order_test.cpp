@@ -282,6 +282,38 @@ TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
   }
 }
 
+TEST(DoctorOrder, NamesOneFaceAloneInAnyOrder) {
+  // One face's nine readings stored in any of their orders, the other
+  // faces right: the face and its order are named (readings of one colour
+  // in each other's place give the same cube: any of those).
+  std::mt19937_64 rng(31);
+  for (int k = 0; k < 6; ++k) {
+    const int face = k;
+    reading_order made;
+    for (int j = 0; j < 54; ++j) made[j] = j;
+    std::shuffle(made.begin() + 9 * face, made.begin() + 9 * face + 9, rng);
+    const uint64_t seed = 20 + k;
+    const std::vector<int> v =
+        apply_order(made, scan_numbers_of(seeded_cube(seed), typical_sensor(seed), sim_fault::none));
+    const doctor_report d = diagnose(scan_from_data(numbers_text(v), "one face"));
+    SCOPED_TRACE("face " + std::to_string(face) + " seed " + std::to_string(seed));
+    // The colours of the readings wherever the order puts them.
+    int colours[24][54];
+    pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+    const auto colours_put_back = [&](const reading_order& from) {
+      std::array<int, 54> c;
+      for (int j = 0; j < 54; ++j) c[from[j]] = colours[0][j];
+      return c;
+    };
+    const auto it = std::find_if(d.order.begin(), d.order.end(), [&](const order_finding& o) {
+      return colours_put_back(o.from) == colours_put_back(made);
+    });
+    ASSERT_NE(it, d.order.end()) << report_text(d, false);
+    EXPECT_EQ(it->faces, std::vector<int>{face});
+    EXPECT_EQ(it->sentence.rfind("face " + std::to_string(face) + " alone was stored in another order", 0), 0u);
+  }
+}
+
 // A real solver in a directory of its own, answering scans.
 struct served {
   scratch_dir dir;

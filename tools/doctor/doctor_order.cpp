@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 #include <tuple>
 #include <unordered_set>
 
@@ -192,6 +193,20 @@ std::vector<scan_mistake> order_candidates() {
 
 namespace {
 
+// The readings put back in the order from, classified by the solver's own
+// classification: 1 accepted with the scheme's handedness, 0 accepted and
+// the colours cannot tell, -1 accepted as the mirror image, -2 refused.
+int put_back_verdict(const doctor_report& d, const reading_order& from) {
+  int r[54], g[54], b[54], colour[54], attempt = 0;
+  undo_order(from, d.scan.r, r);
+  undo_order(from, d.scan.g, g);
+  undo_order(from, d.scan.b, b);
+  if (response_of_readings(r, g, b, attempt, colour) != 3) return -2;
+  int centre[6];
+  for (int k = 0; k < 6; ++k) centre[k] = colour[9 * k + 8];
+  return handedness(centre, d.scheme);
+}
+
 // Each group, simplest first, put back and classified by the solver's own
 // classification: the simplest groups it accepts whose cube has the
 // scheme's handedness (or cannot tell) are kept.
@@ -208,15 +223,9 @@ int check_groups(doctor_report& d, std::vector<std::vector<fit>>& groups, std::v
     const fit& f = g.front();
     if (!kept.empty() && f.parts.cost > kept.front().forms.front().parts.cost) break;
     if (runs == order_check_cap) break;
-    int r[54], gr[54], b[54], colour[54], attempt = 0;
-    undo_order(f.from, d.scan.r, r);
-    undo_order(f.from, d.scan.g, gr);
-    undo_order(f.from, d.scan.b, b);
     ++runs;
-    if (response_of_readings(r, gr, b, attempt, colour) != 3) continue;
-    int centre[6];
-    for (int k = 0; k < 6; ++k) centre[k] = colour[9 * k + 8];
-    const int hand = handedness(centre, d.scheme);
+    const int hand = put_back_verdict(d, f.from);
+    if (hand == -2) continue;
     if (hand < 0) {
       // Followed, the mirror image makes the robot turn every face the
       // wrong way: never offered.
@@ -224,6 +233,62 @@ int check_groups(doctor_report& d, std::vector<std::vector<fit>>& groups, std::v
       continue;
     }
     kept.push_back({g, hand == 0});
+  }
+  return runs;
+}
+
+// One face alone stored in another order (any of its nine readings' 9!
+// orders), the other faces right: the face and the positions it was read
+// at.
+order_finding one_face_finding(int face, const reading_order& from) {
+  std::string positions;
+  for (int k = 0; k < 9; ++k) {
+    if (k) positions += ' ';
+    positions += std::to_string(from[9 * face + k] % 9);
+  }
+  order_finding o;
+  o.sentence = "face " + std::to_string(face) + " alone was stored in another order: its nine readings (readings " +
+               std::to_string(9 * face) + " to " + std::to_string(9 * face + 8) + ") were taken at positions " +
+               positions + " (8 is the centre; readings of one colour may be in each other's place, the scan "
+               "cannot tell); store them as positions 0 to 7 clockwise from " + place_name(face, 0) +
+               ", then the centre, as every other face is";
+  o.faces = {face};
+  o.read_as = {"read as positions " + positions};
+  o.from = from;
+  o.group = {o.sentence};
+  o.group_from = {from};
+  return o;
+}
+
+// Where no convention shared by the faces explains the scan: one face in
+// any order of its own.
+int one_face_orders(doctor_report& d, const int (*colours)[54], int runs) {
+  long cap = order_search_cap / 4;
+  for (int i = 0; i < 24 && d.order.empty() && cap > 0; ++i) {
+    if (std::any_of(colours, colours + i, [&](const int* c) { return std::equal(c, c + 54, colours[i]); }))
+      continue;
+    for (int f = 0; f < 6; ++f) {
+      // Readings of one colour in each other's place give the same cube:
+      // one order per cube put back.
+      std::vector<reading_order> found;
+      std::set<std::array<int, 9>> cubes;
+      const bool all = search_one_face(colours[i], f, cap, [&](const reading_order& from) {
+        std::array<int, 9> key;
+        for (int k = 0; k < 9; ++k) key[from[9 * f + k] % 9] = colours[i][9 * f + k];
+        if (cubes.insert(key).second) found.push_back(from);
+        return true;
+      });
+      d.order_search_cut = d.order_search_cut || !all;
+      for (const reading_order& from : found) {
+        if (runs == order_check_cap) return runs;
+        ++runs;
+        const int hand = put_back_verdict(d, from);
+        if (hand == -1) ++d.order_mirrors;
+        if (hand < 0) continue;
+        d.order.push_back(one_face_finding(f, from));
+        d.order.back().mirror_unknown = hand == 0;
+      }
+    }
   }
   return runs;
 }
@@ -280,6 +345,7 @@ int find_order_mistakes(doctor_report& d) {
     o.mirror_unknown = k.mirror_unknown;
     d.order.push_back(o);
   }
+  if (d.order.empty()) runs = one_face_orders(d, colours, runs);
   d.order_ambiguous = d.order.size() > 1;
   if (d.order_mirrors > 0 && (kept.empty() || mirror.parts.cost < kept.front().forms.front().parts.cost))
     d.order_notes.push_back(std::string(kept.empty() ? "an order" : "a simpler order") +

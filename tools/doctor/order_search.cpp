@@ -297,6 +297,79 @@ bool real_pieces(const int* colour, const reading_order& from) {
   return true;
 }
 
+namespace {
+
+// One face's readings put on its positions one by one, each only where it
+// makes a real piece with the stickers of the faces around, which stay.
+struct one_face {
+  const int* colour;
+  int face;
+  long& cap;
+  const fit_visitor& visit;
+  int at[54] = {};         // colour on each facelet as put back
+  int face_of[6] = {};     // face of each colour, by the centres
+  int taken[9] = {};       // the reading on each position of the face
+  bool used[9] = {};
+  int others[9][2] = {};   // per position: the other facelets of its piece (-1 none)
+
+  bool fits(int p, int c) const {
+    const pieces_t& pc = pieces();
+    if (p % 2) return pc.edge_bit[face_of[c]][face_of[at[others[p][0]]]] != 0;
+    return pc.corner_id[face_of[c]][face_of[at[others[p][0]]]][face_of[at[others[p][1]]]] >= 0;
+  }
+  bool place(int p) {
+    if (p == 8) {
+      reading_order from;
+      for (int j = 0; j < 54; ++j) from[j] = j;
+      for (int q = 0; q < 9; ++q) from[9 * face + taken[q]] = 9 * face + q;
+      if (real_pieces(colour, from)) visit(from);
+      return true;
+    }
+    for (int k = 0; k < 9; ++k) {
+      if (used[k] || !fits(p, colour[9 * face + k])) continue;
+      if (--cap < 0) return false;
+      used[k] = true;
+      taken[p] = k;
+      at[9 * face + p] = colour[9 * face + k];
+      const bool all = place(p + 1);
+      used[k] = false;
+      if (!all) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool search_one_face(const int* colour, int face, long& node_cap, const fit_visitor& visit) {
+  one_face s{colour, face, node_cap, visit};
+  const pieces_t& pc = pieces();
+  for (int p = 0; p < 8; ++p) {
+    const int x = 9 * face + p;
+    for (const auto& e : pc.edge)
+      for (int i = 0; i < 2; ++i)
+        if (e[i] == x) s.others[p][0] = e[1 - i];
+    for (const auto& c : pc.corner)
+      for (int i = 0; i < 3; ++i)
+        if (c[i] == x) s.others[p][0] = c[(i + 1) % 3], s.others[p][1] = c[(i + 2) % 3];
+  }
+  for (int j = 0; j < 54; ++j) s.at[j] = colour[j];
+  // The centre: a reading whose colour no other face's centre shows.
+  for (int k = 0; k < 9; ++k) {
+    bool seen[6] = {};
+    for (int f = 0; f < 6; ++f) seen[f == face ? colour[9 * face + k] : colour[9 * f + 8]] = true;
+    if (std::find(seen, seen + 6, false) != seen + 6) continue;
+    for (int f = 0; f < 6; ++f) s.face_of[f == face ? colour[9 * face + k] : colour[9 * f + 8]] = f;
+    s.used[k] = true;
+    s.taken[8] = k;
+    s.at[9 * face + 8] = colour[9 * face + k];
+    const bool all = s.place(0);
+    s.used[k] = false;
+    if (!all) return false;
+  }
+  return true;
+}
+
 colour_scheme parse_colour_scheme(const std::string& text) {
   std::vector<std::string> words;
   if (text.find(',') == std::string::npos && text.size() == 3) {

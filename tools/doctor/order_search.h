@@ -52,6 +52,13 @@ order_search search_reading_orders(const int* colour, order_caps& caps, const fi
 // colours, and every edge and corner a piece of the cube they name, once.
 bool real_pieces(const int* colour, const reading_order& from);
 
+// The orders of one stored face's nine readings (any of them) that, with the
+// other five faces stored right, give the pieces of a real cube: each put
+// to visit (its return value unused). Tries at most node_cap placements of
+// a reading on a position, and lowers it by what it used; true when it
+// tried them all.
+bool search_one_face(const int* colour, int face, long& node_cap, const fit_visitor& visit);
+
 // A real cube's colour scheme has one handedness: seen with the colour top
 // on top and front in front, right is on the right (colour numbers of
 // colour_names.h). The usual scheme: white on top, green in front, red on
