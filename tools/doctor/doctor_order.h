@@ -22,7 +22,7 @@ std::vector<scan_mistake> order_candidates();
 // solved fits countless orders): placements of faces it tries, fits it
 // meets, groups of whole-cube turns it expands and keeps (each expanded
 // into its 24 turns), and puts back for the solver's classification.
-inline constexpr long order_search_cap = 20'000'000;
+inline constexpr long order_search_cap = 50'000'000;
 inline constexpr long order_fit_cap = 200'000;
 inline constexpr long order_group_cap = 20'000;
 inline constexpr int order_check_cap = 64;
