@@ -377,6 +377,26 @@ TEST(DoctorOrder, TakesTheSchemeFromAScanTheSolverAccepted) {
   EXPECT_TRUE(first_names(d, "swap:1:3")) << report_text(d, false);
 }
 
+TEST(DoctorOrder, EveryScanOfTheLogAtOnce) {
+  // Face 4 mirrored: on cube 1 alone face 1 mirrored fits as well, but a
+  // second scan of the same robot tells them apart. A third scan with
+  // two faces swapped fits no order the first two share.
+  served s;
+  for (const auto& [made, seed] : {std::pair{"mirror:4:6", 1}, {"mirror:4:6", 2}, {"swap:1:3", 3}}) {
+    const std::optional<int> rsp = s.send(made_scan(seed, made));
+    ASSERT_TRUE(rsp == 5 || rsp == 7);
+  }
+  const std::string log = s.log();
+  const doctor_report d = diagnose(scan_from_log(log, 1, "kq7_out.rtf"), colour_scheme{}, "the usual scheme", log, 1);
+  ASSERT_EQ(d.order.size(), 1u) << report_text(d, false);
+  EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake("mirror:4:6")).sentence);
+  EXPECT_FALSE(d.order_ambiguous);
+  const std::vector<std::string> notes = {
+      "requests 1, 2 of the log agree: the robot program stored every one of them in this order",
+      "no order that explains this request explains request 3 of the log: was the program changed between runs?"};
+  EXPECT_EQ(d.order_notes, notes);
+}
+
 // The search run on these readings with the colours of the solver's first
 // attempt: true when it finds the order as stored (up to a turn or mirror
 // image of the whole cube), the simplest of all, so that searched anyway

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "doctor/doctor_input.h"
 #include "doctor/doctor_replay.h"
 #include "doctor/doctor_words.h"
 #include "doctor/order_search.h"
@@ -357,4 +358,57 @@ int find_order_mistakes(doctor_report& d) {
                             "state them with --scheme");
   if (d.order_search_cut) d.order_notes.push_back(unsearched_text(d, cut_centres, d.order_search_fits));
   return runs;
+}
+
+void agree_over_log(doctor_report& d, std::string_view log, int request) {
+  if (d.order.empty()) return;
+  const int n = static_cast<int>(log_requests(log).size());
+  std::vector<int> agree{request}, as_stored, unexplained;
+  std::vector<order_finding> left = d.order;
+  for (int k = 1; k <= n; ++k) {
+    if (k == request) continue;
+    doctor_report o;
+    try {
+      o.scan = scan_from_log(log, k, "log");
+    } catch (const std::runtime_error&) {
+      continue;  // a request the doctor cannot read tells nothing
+    }
+    if (o.scan.balanced_only) continue;
+    o.scheme = d.scheme;
+    replay_scan(o);
+    // A scan cut short or out of range tells nothing of the order.
+    if (o.scan.n_read < 162 || o.scan.bad_facelet >= 0) continue;
+    if (o.outcome == 3 || (o.refusal.empty() && o.cls.pieces_legal)) {
+      as_stored.push_back(k);
+      continue;
+    }
+    std::vector<order_finding> both;
+    for (const order_finding& f : left)
+      if (put_back_verdict(o, f.from) >= 0) both.push_back(f);
+    if (both.empty()) {
+      unexplained.push_back(k);
+    } else {
+      left = both;
+      agree.push_back(k);
+    }
+  }
+  auto list = [](std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    std::vector<std::string> t;
+    for (int k : v) t.push_back(std::to_string(k));
+    return (v.size() == 1 ? "request " : "requests ") + join(t, ", ");
+  };
+  d.order = left;
+  d.order_ambiguous = d.order.size() > 1;
+  if (agree.size() > 1)
+    d.order_notes.push_back(list(agree) + " of the log agree: the robot program stored every one of them in " +
+                            (d.order.size() == 1 ? "this order" : "one of these orders"));
+  if (!as_stored.empty())
+    d.order_notes.push_back(list(as_stored) + " of the log " + (as_stored.size() == 1 ? "was" : "were") +
+                            " read as stored (answered 3, or real pieces): no order of the readings explains " +
+                            (as_stored.size() == 1 ? "it" : "them") + " and this request both: was the program changed "
+                            "between runs?");
+  if (!unexplained.empty())
+    d.order_notes.push_back("no order that explains this request explains " + list(unexplained) +
+                            " of the log: was the program changed between runs?");
 }

@@ -7,6 +7,7 @@
 // simplest of them are then checked with the solver's own classification and
 // kept when it accepts the readings put back in that order.
 
+#include <string_view>
 #include <vector>
 
 #include "doctor/doctor_report.h"
@@ -31,3 +32,10 @@ inline constexpr int order_check_cap = 64;
 // and one refused for its count of numbers or a reading out of range. Returns
 // the number of full classifications it ran to check what the search found.
 int find_order_mistakes(doctor_report& d);
+
+// The reading order belongs to the robot program, so it is the same for
+// every scan of one log: keeps the findings of request `request` that also
+// explain each other request of the log (a request read as stored asks for
+// the order as stored), and says which requests agree and which no common
+// order explains.
+void agree_over_log(doctor_report& d, std::string_view log, int request);

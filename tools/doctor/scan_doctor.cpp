@@ -10,7 +10,8 @@
 
 doctor_report diagnose(const doctor_scan& s) { return diagnose(s, colour_scheme{}, "the usual scheme"); }
 
-doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from) {
+doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from,
+                       std::string_view log, int request) {
   doctor_report d;
   d.scan = s;
   d.scheme = scheme;
@@ -21,6 +22,7 @@ doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const 
   if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
   // Overwrites the solver's arrays with each rearrangement it tries.
   find_order_mistakes(d);
+  if (request > 0) agree_over_log(d, log, request);
   scan_findings(d);
   return d;
 }

@@ -24,7 +24,10 @@
 // readings is offered only where its cube has the handedness of the cube's
 // colour scheme (the usual one unless stated; from says where it came from).
 doctor_report diagnose(const doctor_scan& s);
-doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from);
+// With the log the scan came from (log, and the request's number), the
+// orders found are those that explain every request of the log.
+doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from,
+                       std::string_view log = {}, int request = 0);
 
 // The handedness of the cube's colours from a scan of the log that the
 // solver accepted as stored (answered 3, and so by the replay): the colours

@@ -419,14 +419,17 @@ int run_doctor(const options& o, const doctor_options& opt) {
   try {
     colour_scheme scheme;
     std::string scheme_from = "the usual scheme";
+    const std::string input = read_file(opt.file);
+    const bool is_log = looks_like_log(input);
     if (!opt.scheme.empty()) {
       scheme = parse_colour_scheme(opt.scheme);
       scheme_from = "as --scheme states";
-    } else {
-      const std::string text = read_file(opt.file);
-      if (looks_like_log(text)) scheme_of_log(text, scheme, scheme_from);
+    } else if (is_log) {
+      scheme_of_log(input, scheme, scheme_from);
     }
-    doctor_report d = diagnose(read_doctor_input(opt.file, opt.request), scheme, scheme_from);
+    // Every scan of a log was stored by the same program.
+    const int request = !is_log ? 0 : opt.request ? opt.request : static_cast<int>(log_requests(input).size());
+    doctor_report d = diagnose(read_doctor_input(opt.file, opt.request), scheme, scheme_from, input, request);
     // Only a request the builder marks is a check scan: a new cube may follow an answer too.
     if (opt.check) {
       if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
