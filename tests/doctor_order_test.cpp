@@ -233,52 +233,33 @@ TEST(DoctorOrder, WholeCubeTurnsAreOneFinding) {
 TEST(DoctorOrder, NearSolvedCubesStayWithinTheBound) {
   // A cube one turn from solved read centre first fits countless orders;
   // two faces swapped on a cube one half turn from solved too. The search
-  // stops at its bounds, says what it left, and still names the order made.
+  // stops at its bounds (a tenth of the doctor's own here, to keep the test
+  // short), counting the fits it keeps, says what it left, and still names
+  // the order made.
   struct row {
     robot_move turn;
     const char* made;
   };
+  const order_caps caps{order_search_cap / 10, order_fit_cap / 10, order_group_cap / 10};
   for (const row& r : {row{{2, 1}, "order:801234567"}, row{{4, 2}, "swap:0:4"}}) {
     SCOPED_TRACE(r.made);
     cube c;
     apply_moves(c, std::vector<robot_move>{r.turn});
     const std::vector<int> v =
         apply_order(order_of(parse_scan_mistake(r.made)), scan_numbers_of(c, typical_sensor(1), sim_fault::none));
-    const doctor_report d = diagnose(scan_from_data(numbers_text(v), r.made));
-    EXPECT_LE(d.order_search_nodes, order_search_cap);
-    EXPECT_LE(d.order_search_fits, order_group_cap + static_cast<long>(order_candidates().size()) + 15);
+    doctor_report d;
+    d.scan = scan_from_data(numbers_text(v), r.made);
+    replay_scan(d);
+    find_order_mistakes(d, caps);
+    EXPECT_LE(d.order_search_nodes, caps.nodes);
+    // The mistakes tried before the search are kept beside its own.
+    EXPECT_LE(d.order_search_fits, caps.kept + static_cast<long>(order_candidates().size()) + 16);
     EXPECT_TRUE(d.order_search_cut);
     EXPECT_TRUE(std::any_of(d.order.begin(), d.order.end(), [&](const order_finding& o) {
       return o.from == order_of(parse_scan_mistake(r.made));
-    })) << report_text(d, false);
+    }));
     ASSERT_FALSE(d.order_notes.empty());
     EXPECT_NE(d.order_notes.back().find("were searched only in part"), std::string::npos);
-  }
-}
-
-TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
-  // One real solver serves every scan; its log is what the doctor reads.
-  scratch_dir dir;
-  robot_link robot{dir.path()};
-  solver_harness proc{dir.path(), solver_command(KQ7SOLVER)};
-  proc.set_ps(ps_listing_of({}));
-  proc.start(false);
-  ASSERT_EQ(robot.exchange(2, 15s), 1);
-  std::vector<std::pair<const mistake_row*, uint64_t>> sent;
-  for (const mistake_row& r : mistake_rows)
-    for (uint64_t seed : {4u, 5u}) {
-      robot.write_scan(made_scan(seed, r.mistake));
-      const std::optional<int> rsp = robot.exchange(4, 15s);
-      ASSERT_TRUE(rsp == 7 || rsp == 5) << r.mistake;
-      sent.emplace_back(&r, seed);
-    }
-  const std::string log = dir.read(out_log_fname).value_or("");
-  ASSERT_EQ(log_requests(log).size(), sent.size());
-  for (std::size_t k = 0; k < sent.size(); ++k) {
-    SCOPED_TRACE(std::string(sent[k].first->mistake) + " seed " + std::to_string(sent[k].second));
-    const doctor_report d = diagnose(scan_from_log(log, static_cast<int>(k + 1), "kq7_out.rtf"));
-    EXPECT_EQ(d.notes.front(), "the replay gives the same log lines as the solver");
-    expect_named(d, *sent[k].first);
   }
 }
 

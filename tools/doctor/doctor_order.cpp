@@ -296,7 +296,7 @@ int one_face_orders(doctor_report& d, const int (*colours)[54], int runs) {
 
 }  // namespace
 
-int find_order_mistakes(doctor_report& d) {
+int find_order_mistakes(doctor_report& d, const order_caps& bounds) {
   // A scan cut short or out of range stays refused however it is reordered;
   // centres read alike may be stickers read in the centres' place.
   const bool reorderable = d.refusal.empty() || (d.alike && d.scan.n_read == 162 && d.scan.bad_facelet < 0);
@@ -314,7 +314,7 @@ int find_order_mistakes(doctor_report& d) {
   // findings, as the solver takes its first accepted attempt.
   int colours[24][54];
   pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
-  order_caps caps{order_search_cap, order_fit_cap, order_group_cap};
+  order_caps caps = bounds;
   int runs = 0;
   std::vector<kept_group> kept;
   fit mirror;  // the simplest order dropped as the mirror image

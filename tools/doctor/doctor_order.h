@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "doctor/doctor_report.h"
+#include "doctor/order_search.h"
 #include "sim/scan_mistake.h"
 
 // The mistakes of the robot program named so far one by one (one face
@@ -31,7 +32,8 @@ inline constexpr int order_check_cap = 64;
 // Fills d.order and d.order_ambiguous; leaves them empty for an accepted scan
 // and one refused for its count of numbers or a reading out of range. Returns
 // the number of full classifications it ran to check what the search found.
-int find_order_mistakes(doctor_report& d);
+// caps: the bounds above unless given.
+int find_order_mistakes(doctor_report& d, const order_caps& caps = {order_search_cap, order_fit_cap, order_group_cap});
 
 // The reading order belongs to the robot program, so it is the same for
 // every scan of one log: keeps the findings of request `request` that also
