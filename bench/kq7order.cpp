@@ -131,6 +131,60 @@ tally draws_of(int family, int n, const std::string& solver) {
   return t;
 }
 
+// Near-solved and patterned cubes, as a builder scans first: one or two
+// face turns from solved, a checkerboard, six spots.
+struct hostile_cube {
+  const char* name;
+  std::vector<robot_move> moves;
+};
+const std::vector<hostile_cube> hostile_cubes = {
+    {"one turn", {{2, 1}}},
+    {"one half turn", {{4, 2}}},
+    {"two turns", {{2, 1}, {4, 1}}},
+    {"two turns, opposite faces", {{0, 1}, {2, -1}}},
+    {"checkerboard", {{0, 2}, {2, 2}, {1, 2}, {3, 2}, {4, 2}, {5, 2}}},
+    {"six spots", {{4, 1}, {5, -1}, {2, 1}, {0, -1}, {1, 1}, {3, -1}, {4, 1}, {5, -1}}},
+};
+// Reading-order mistakes a builder makes first: each face's centre first,
+// two faces swapped, every face read as rows, one face turned, every face
+// mirrored.
+const char* const hostile_mistakes[] = {"order:801234567", "swap:1:3", "swap:0:4", "rows", "rotate:2:1",
+                                        "mirror:all:0", "order:801234567+faces:120345"};
+
+// Each hostile cube read with each mistake on a few sensors: the doctor's
+// time, placements and fits; with dir, the data files too, for measuring
+// the whole kq7robot doctor.
+void hostile(int sensors, const std::string& dir) {
+  std::printf("| cube | mistake | drew a finding | named | placements, most | fits, most | stopped at the bound | "
+              "doctor CPU ms, worst |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
+  for (const hostile_cube& hc : hostile_cubes)
+    for (const char* mistake : hostile_mistakes) {
+      tally t;
+      long nodes = 0, fits = 0;
+      int cut = 0;
+      const reading_order from = order_of(parse_scan_mistake(mistake));
+      for (int s = 1; s <= sensors; ++s) {
+        cube c;
+        apply_moves(c, hc.moves);
+        const std::vector<int> v = apply_order(from, scan_numbers_of(c, typical_sensor(s), sim_fault::none));
+        if (!dir.empty()) {
+          std::string name = std::string(hc.name) + "-" + mistake + "-" + std::to_string(s) + ".txt";
+          std::replace_if(name.begin(), name.end(), [](char ch) { return ch == ' ' || ch == ':' || ch == ','; }, '_');
+          std::ofstream(std::filesystem::path(dir) / name) << data_text(v);
+        }
+        const std::clock_t start = std::clock();
+        const doctor_report d = diagnose(scan_from_data(data_text(v), "scan"));
+        count(t, d, 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, &from);
+        nodes = std::max(nodes, d.order_search_nodes);
+        fits = std::max(fits, d.order_search_fits);
+        cut += d.order_search_cut;
+      }
+      std::printf("| %s | %s | %d | %d | %ld | %ld | %d | %.0f |\n", hc.name, mistake, t.drew, t.named, nodes, fits,
+                  cut, t.worst_ms);
+      std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +197,17 @@ int main(int argc, char** argv) {
   app.add_option("--draws", draws, "random conventions per family")->check(CLI::NonNegativeNumber);
   app.add_flag("--show-missed", show_missed, "print the doctor's report on each convention it did not name");
   app.add_option("--solver", solver, "send the random conventions through this kq7solver and read its log");
+  int hostile_sensors = 0;
+  std::string hostile_dir;
+  app.add_option("--hostile", hostile_sensors, "only near-solved and patterned cubes read with mistakes, on N sensors")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--hostile-dir", hostile_dir, "write the hostile scans as data files into this directory")
+      ->check(CLI::ExistingDirectory);
   CLI11_PARSE(app, argc, argv);
+  if (hostile_sensors > 0) {
+    hostile(hostile_sensors, hostile_dir);
+    return 0;
+  }
   if (!solver.empty()) solver = std::filesystem::absolute(solver).string();
 
   std::printf("| scans | count | accepted as stored | drew a program finding | named the order made | named it alone | "

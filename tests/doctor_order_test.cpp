@@ -13,6 +13,7 @@
 
 #include "host/host_link.h"
 #include "link/robot_link.h"
+#include "sim/random_cube.h"
 #include "sim/robot_sim.h"
 #include "doctor/doctor_replay.h"
 #include "doctor/order_search.h"
@@ -138,59 +139,243 @@ TEST(DoctorOrder, GridReadingsRefusedAsAlikeCentres) {
 }
 
 TEST(DoctorOrder, SaysSoWhenTwoMistakesFitTheScan) {
+  // On cube 1 alone, face 4 mirrored from its lower right corner and face 1
+  // from its lower left one both fit. The doctor names both, the simplest
+  // first, and picks neither.
+  const doctor_report d = diagnose_made(1, "mirror:4:6");
+  ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
+  EXPECT_TRUE(d.order_ambiguous);
+  EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake("mirror:1:0")).sentence);
+  EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake("mirror:4:6")).sentence);
+  EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
+  EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+}
+
+// The made order among the first finding's group of whole-cube turns.
+bool first_names(const doctor_report& d, const std::string& made) {
+  const reading_order from = order_of(parse_scan_mistake(made));
+  return !d.order.empty() &&
+         std::find(d.order[0].group_from.begin(), d.order[0].group_from.end(), from) != d.order[0].group_from.end();
+}
+
+TEST(DoctorOrder, NeverOffersTheMirrorImage) {
   // Swapping two opposite faces reflects the whole cube, and so does reading
   // every face mirrored from one corner: undone, either gives a cube the
-  // solver accepts (the two differ by a turn of the whole cube), on every
-  // cube. On cube 1 alone, face 4 mirrored from its lower right corner and
-  // face 1 from its lower left one both fit. The doctor names both, the
-  // simplest first, and picks neither.
+  // solver accepts, one of them the mirror image of the real cube. The
+  // trap: each face's centre first and the faces stored in another order,
+  // whose mirror image (the ring reversed and a face turned) is simpler.
+  // Only the order made is offered, the mirror image dropped.
   struct row {
     const char* made;
     uint64_t seed;
-    const char* first;
-    const char* second;
   };
-  const row rows[] = {
-      {"mirror:4:6", 1, "mirror:1:0", "mirror:4:6"},      {"swap:4:5", 1, "mirror:all:2", "swap:4:5"},
-      {"swap:4:5", 2, "mirror:all:2", "swap:4:5"},        {"mirror:all:2", 3, "mirror:all:2", "swap:4:5"},
-      {"swap:0:2", 4, "mirror:all:6", "swap:0:2"},        {"mirror:all:6", 5, "mirror:all:6", "swap:0:2"},
-  };
+  const row rows[] = {{"swap:4:5", 1},  {"mirror:all:2", 3}, {"swap:0:2", 4}, {"mirror:all:6", 5},
+                      {"order:801234567+faces:120345", 1}, {"order:801234567+faces:120345", 2},
+                      {"order:801234567+faces:310245", 3}, {"order:801234567+faces:201345", 4}};
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.made) + " seed " + std::to_string(r.seed));
     const doctor_report d = diagnose_made(r.seed, r.made);
-    ASSERT_EQ(d.order.size(), 2u) << report_text(d, false);
-    EXPECT_TRUE(d.order_ambiguous);
-    EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake(r.first)).sentence);
-    EXPECT_EQ(d.order[1].sentence, describe_mistake(parse_scan_mistake(r.second)).sentence);
-    EXPECT_EQ(d.findings[1], "1. " + d.order[0].sentence);
-    EXPECT_EQ(d.findings[2], "2. " + d.order[1].sentence);
+    ASSERT_EQ(d.order.size(), 1u) << report_text(d, false);
+    EXPECT_TRUE(first_names(d, r.made)) << report_text(d, false);
+    EXPECT_GE(d.order_mirrors, 1);
   }
 }
 
-TEST(DoctorOrder, NamesEachMistakeFromTheSolversLog) {
-  // One real solver serves every scan; its log is what the doctor reads.
+TEST(DoctorOrder, TakesTheHandednessOfTheCubesColours) {
+  // The simulator's colours follow the usual scheme (white on top, green in
+  // front, red on the right); red and orange swapped make its mirror image;
+  // white opposite green is neither.
+  const sensor_model usual;
+  EXPECT_EQ(handedness(usual.face_colour, colour_scheme{}), 1);
+  EXPECT_EQ(handedness(usual.face_colour, parse_colour_scheme("white,green,orange")), -1);
+  const int mirrored[6] = {2, 1, 0, 3, 4, 5}, other[6] = {0, 1, 2, 5, 4, 3};
+  EXPECT_EQ(handedness(mirrored, colour_scheme{}), -1);
+  EXPECT_EQ(handedness(mirrored, parse_colour_scheme("wgo")), 1);
+  EXPECT_EQ(handedness(other, colour_scheme{}), 0);
+  EXPECT_THROW(parse_colour_scheme("white,white,red"), std::runtime_error);
+  // A cube of the mirror scheme read with two faces swapped: the order made
+  // gives a cube in the mirror image of the usual scheme, so it is offered
+  // only once the scheme is stated; before, the report says that a simpler
+  // order fits the mirror image.
+  sensor_model m = typical_sensor(6);
+  std::copy(mirrored, mirrored + 6, m.face_colour);
+  const std::vector<int> v = apply_order(order_of(parse_scan_mistake("swap:1:3")),
+                                         scan_numbers_of(seeded_cube(6), m, sim_fault::none));
+  const doctor_scan s = scan_from_data(numbers_text(v), "mirror scheme");
+  const doctor_report usual_scheme = diagnose(s);
+  EXPECT_FALSE(first_names(usual_scheme, "swap:1:3")) << report_text(usual_scheme, false);
+  EXPECT_NE(report_text(usual_scheme, false).find("a simpler order explains the scan with the cube's colours in the "
+                                                   "mirror image of white on top, green in front, red on the right"),
+            std::string::npos)
+      << report_text(usual_scheme, false);
+  const doctor_report stated = diagnose(s, parse_colour_scheme("white,green,orange"), "as --scheme states");
+  EXPECT_TRUE(first_names(stated, "swap:1:3")) << report_text(stated, false);
+}
+
+TEST(DoctorOrder, WholeCubeTurnsAreOneFinding) {
+  // Faces stored in the order 5 4 0 1 3 2: a turn of the whole cube makes an
+  // order just as simple. One finding names both, not an ambiguity.
+  for (uint64_t seed : {1u, 2u}) {
+    const doctor_report d = diagnose_made(seed, "faces:540132");
+    ASSERT_EQ(d.order.size(), 1u) << report_text(d, false);
+    EXPECT_FALSE(d.order_ambiguous);
+    EXPECT_EQ(d.order[0].group.size(), 2u);
+    EXPECT_TRUE(first_names(d, "faces:540132")) << report_text(d, false);
+    ASSERT_GE(d.findings.size(), 2u);
+    EXPECT_EQ(d.findings[1].rfind("these 2 orders differ only by which face you call which; any is right if the "
+                                  "robot turns faces by the same numbering; a check scan tells which: (1) " +
+                                      d.order[0].group[0] + "; (2) " + d.order[0].group[1],
+                                  0),
+              0u);
+  }
+}
+
+TEST(DoctorOrder, NearSolvedCubesStayWithinTheBound) {
+  // A cube one turn from solved read centre first fits countless orders;
+  // two faces swapped on a cube one half turn from solved too. The search
+  // stops at its bounds (a tenth of the doctor's own here, to keep the test
+  // short), counting the fits it keeps, says what it left, and still names
+  // the order made.
+  struct row {
+    robot_move turn;
+    const char* made;
+  };
+  const order_caps caps{order_search_cap / 10, order_fit_cap / 10, order_group_cap / 10};
+  for (const row& r : {row{{2, 1}, "order:801234567"}, row{{4, 2}, "swap:0:4"}}) {
+    SCOPED_TRACE(r.made);
+    cube c;
+    apply_moves(c, std::vector<robot_move>{r.turn});
+    const std::vector<int> v =
+        apply_order(order_of(parse_scan_mistake(r.made)), scan_numbers_of(c, typical_sensor(1), sim_fault::none));
+    doctor_report d;
+    d.scan = scan_from_data(numbers_text(v), r.made);
+    replay_scan(d);
+    find_order_mistakes(d, caps);
+    EXPECT_LE(d.order_search_nodes, caps.nodes);
+    // The mistakes tried before the search are kept beside its own.
+    EXPECT_LE(d.order_search_fits, caps.kept + static_cast<long>(order_candidates().size()) + 16);
+    EXPECT_TRUE(d.order_search_cut);
+    EXPECT_TRUE(std::any_of(d.order.begin(), d.order.end(), [&](const order_finding& o) {
+      return o.from == order_of(parse_scan_mistake(r.made));
+    }));
+    ASSERT_FALSE(d.order_notes.empty());
+    EXPECT_NE(d.order_notes.back().find("were searched only in part"), std::string::npos);
+  }
+}
+
+TEST(DoctorOrder, NamesOneFaceAloneInAnyOrder) {
+  // One face's nine readings stored in any of their orders, the other
+  // faces right: the face and its order are named (readings of one colour
+  // in each other's place give the same cube: any of those).
+  std::mt19937_64 rng(31);
+  for (int k = 0; k < 6; ++k) {
+    const int face = k;
+    reading_order made;
+    for (int j = 0; j < 54; ++j) made[j] = j;
+    std::shuffle(made.begin() + 9 * face, made.begin() + 9 * face + 9, rng);
+    const uint64_t seed = 20 + k;
+    const std::vector<int> v =
+        apply_order(made, scan_numbers_of(seeded_cube(seed), typical_sensor(seed), sim_fault::none));
+    const doctor_report d = diagnose(scan_from_data(numbers_text(v), "one face"));
+    SCOPED_TRACE("face " + std::to_string(face) + " seed " + std::to_string(seed));
+    // The colours of the readings wherever the order puts them.
+    int colours[24][54];
+    pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+    const auto colours_put_back = [&](const reading_order& from) {
+      std::array<int, 54> c;
+      for (int j = 0; j < 54; ++j) c[from[j]] = colours[0][j];
+      return c;
+    };
+    const auto it = std::find_if(d.order.begin(), d.order.end(), [&](const order_finding& o) {
+      return colours_put_back(o.from) == colours_put_back(made);
+    });
+    ASSERT_NE(it, d.order.end()) << report_text(d, false);
+    EXPECT_EQ(it->faces, std::vector<int>{face});
+    EXPECT_EQ(it->sentence.rfind("face " + std::to_string(face) + " alone was stored in another order", 0), 0u);
+  }
+}
+
+// A real solver in a directory of its own, answering scans.
+struct served {
   scratch_dir dir;
   robot_link robot{dir.path()};
   solver_harness proc{dir.path(), solver_command(KQ7SOLVER)};
-  proc.set_ps(ps_listing_of({}));
-  proc.start(false);
-  ASSERT_EQ(robot.exchange(2, 15s), 1);
-  std::vector<std::pair<const mistake_row*, uint64_t>> sent;
-  for (const mistake_row& r : mistake_rows)
-    for (uint64_t seed : {4u, 5u}) {
-      robot.write_scan(made_scan(seed, r.mistake));
-      const std::optional<int> rsp = robot.exchange(4, 15s);
-      ASSERT_TRUE(rsp == 7 || rsp == 5) << r.mistake;
-      sent.emplace_back(&r, seed);
-    }
-  const std::string log = dir.read(out_log_fname).value_or("");
-  ASSERT_EQ(log_requests(log).size(), sent.size());
-  for (std::size_t k = 0; k < sent.size(); ++k) {
-    SCOPED_TRACE(std::string(sent[k].first->mistake) + " seed " + std::to_string(sent[k].second));
-    const doctor_report d = diagnose(scan_from_log(log, static_cast<int>(k + 1), "kq7_out.rtf"));
-    EXPECT_EQ(d.notes.front(), "the replay gives the same log lines as the solver");
-    expect_named(d, *sent[k].first);
+  served() {
+    proc.set_ps(ps_listing_of({}));
+    proc.start(false);
   }
+  std::optional<int> send(const std::vector<int>& v) {
+    robot.write_scan(v);
+    return robot.exchange(4, 15s);
+  }
+  std::string log() { return dir.read(out_log_fname).value_or(""); }
+};
+
+// A cube a few moves from solved: the solver answers it at once, and a
+// wrong reading order still leaves no piece real.
+cube near_cube(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  return random_scramble(rng, 6);
+}
+
+TEST(DoctorOrder, PutBackScanIsSolvedAndSolvesTheRealCube) {
+  // The mirror trap sent to the real solver; its readings put back in the
+  // order the doctor names are answered 3 with moves that solve the real
+  // cube.
+  served s;
+  const cube real = near_cube(7);
+  const char* trap = "order:801234567+faces:120345";
+  const std::optional<int> rsp =
+      s.send(apply_order(order_of(parse_scan_mistake(trap)), scan_numbers_of(real, typical_sensor(7), sim_fault::none)));
+  ASSERT_TRUE(rsp == 5 || rsp == 7);
+  const doctor_report d = diagnose(scan_from_log(s.log(), 1, "kq7_out.rtf"));
+  ASSERT_TRUE(first_names(d, trap)) << report_text(d, false);
+  ASSERT_EQ(s.send(put_back_numbers(d)), 3) << report_text(d, false);
+  const std::optional<std::vector<robot_move>> moves = parse_moves(s.robot.read_data());
+  ASSERT_TRUE(moves);
+  cube c = real;
+  apply_moves(c, *moves);
+  EXPECT_TRUE(c.is_solved()) << report_text(d, false);
+}
+
+TEST(DoctorOrder, TakesTheSchemeFromAScanTheSolverAccepted) {
+  // A cube of the mirror scheme: a scan the solver accepted as stored
+  // shows the scheme, and two faces swapped on the next scan are named as
+  // they were made.
+  served s;
+  sensor_model m = typical_sensor(8);
+  std::swap(m.face_colour[0], m.face_colour[2]);
+  ASSERT_EQ(s.send(scan_numbers_of(near_cube(8), m, sim_fault::none)), 3);
+  const std::optional<int> rsp = s.send(
+      apply_order(order_of(parse_scan_mistake("swap:1:3")), scan_numbers_of(seeded_cube(9), m, sim_fault::none)));
+  ASSERT_TRUE(rsp == 5 || rsp == 7);
+  colour_scheme scheme;
+  std::string from;
+  ASSERT_TRUE(scheme_of_log(s.log(), scheme, from));
+  EXPECT_EQ(scheme_text(scheme), "white on top, blue in front, red on the right");
+  EXPECT_EQ(from, "as request 1 of the log shows, which the solver accepted as stored");
+  const doctor_report d = diagnose(scan_from_log(s.log(), 2, "kq7_out.rtf"), scheme, from);
+  EXPECT_TRUE(first_names(d, "swap:1:3")) << report_text(d, false);
+}
+
+TEST(DoctorOrder, EveryScanOfTheLogAtOnce) {
+  // Face 4 mirrored: on cube 1 alone face 1 mirrored fits as well, but a
+  // second scan of the same robot tells them apart. A third scan with
+  // two faces swapped fits no order the first two share.
+  served s;
+  for (const auto& [made, seed] : {std::pair{"mirror:4:6", 1}, {"mirror:4:6", 2}, {"swap:1:3", 3}}) {
+    const std::optional<int> rsp = s.send(made_scan(seed, made));
+    ASSERT_TRUE(rsp == 5 || rsp == 7);
+  }
+  const std::string log = s.log();
+  const doctor_report d = diagnose(scan_from_log(log, 1, "kq7_out.rtf"), colour_scheme{}, "the usual scheme", log, 1);
+  ASSERT_EQ(d.order.size(), 1u) << report_text(d, false);
+  EXPECT_EQ(d.order[0].sentence, describe_mistake(parse_scan_mistake("mirror:4:6")).sentence);
+  EXPECT_FALSE(d.order_ambiguous);
+  const std::vector<std::string> notes = {
+      "requests 1, 2 of the log agree: the robot program stored every one of them in this order",
+      "no order that explains this request explains request 3 of the log: was the program changed between runs?"};
+  EXPECT_EQ(d.order_notes, notes);
 }
 
 // The search run on these readings with the colours of the solver's first
@@ -202,14 +387,16 @@ bool stored_order_found(const std::vector<int>& v) {
   for (int j = 0; j < 54; ++j) r[j] = v[3 * j], g[j] = v[3 * j + 1], b[j] = v[3 * j + 2];
   int colours[24][54];
   pooled_colours(r, g, b, colours);
-  const order_search s = search_reading_orders(colours[0], order_search_cap);
   bool stored = false;
-  for (const reading_order& from : s.fits)
+  order_caps caps{order_search_cap, order_fit_cap, order_group_cap};
+  const order_search s = search_reading_orders(colours[0], caps, [&](const reading_order& from) {
     for (int t = 0; t < whole_cube_turns && !stored; ++t) {
       bool same = true;
       for (int j = 0; j < 54 && same; ++j) same = from[j] == turned_facelet(t, j);
       stored = same;
     }
+    return true;
+  });
   return !s.cut && stored;
 }
 

@@ -244,10 +244,10 @@ TEST_F(Kq7robotReasonTest, ScanMistakesAreMadeAndNamed) {
        "corner with faces 1 and 4 (position 2)",
        ""},
       {"swap:1:3", "the simplest order that explains the scan: faces 1 and 3 were read in each other's place", ""},
-      // Two orders fit every such scan: the one line names both.
-      {"swap:4:5", "2 orders of the readings, equally simple, each explain the scan, and it cannot tell them apart",
-       "Check the robot program for each: 1. every face was read mirrored: each face's ring ran counter-clockwise "
-       "from position 2"},
+      // Every face read mirrored fits such a scan too, but puts back the
+      // cube's mirror image: never offered.
+      {"swap:4:5", "the simplest order that explains the scan: faces 4 and 5 were read in each other's place",
+       "Put back in that order"},
   };
   proc.set_ps("exit 0");
   proc.start(false);
@@ -262,6 +262,7 @@ TEST_F(Kq7robotReasonTest, ScanMistakesAreMadeAndNamed) {
     const std::string line = r.output.substr(at + 1, r.output.find('\n', at + 1) - at - 1);
     EXPECT_EQ(line.find(c.reason), std::string("reason (the solver's log): ").size()) << line;
     EXPECT_NE(line.find(c.also), std::string::npos) << line;
+    EXPECT_EQ(line.find("mirrored"), std::string::npos) << line;
   }
   const run_result bad = run_robot(dir, "sim --seed 3 --scan-mistake rotate:9:1");
   EXPECT_EQ(bad.status, 64);

@@ -60,19 +60,39 @@ void brightness_findings(const doctor_report& d, std::vector<std::string>& fnd) 
 
 }
 
-// The orders of the readings that explain the scan, the simplest first.
+// The orders of the readings that explain the scan, the simplest first;
+// orders that differ only by a turn of the whole cube are one.
+std::string group_words(const order_finding& o) {
+  std::string t = "these " + std::to_string(o.group.size()) + " orders differ only by which face you call which; "
+                  "any is right if the robot turns faces by the same numbering; a check scan tells which:";
+  for (std::size_t i = 0; i < o.group.size(); ++i) t += " (" + std::to_string(i + 1) + ") " + o.group[i] + ";";
+  t.pop_back();
+  return t;
+}
+
 std::vector<std::string> order_findings(const doctor_report& d) {
   std::vector<std::string> prog;
   if (d.order.size() == 1) {
     prog.push_back("the simplest order that explains the scan: " + d.order[0].sentence +
                    ". Put back in that order, the readings give a cube the solver can solve");
+    if (d.order[0].group.size() > 1) prog.push_back(group_words(d.order[0]));
   } else {
     prog.push_back(std::to_string(d.order.size()) + " orders of the readings, equally simple, each explain the "
                    "scan, and it cannot tell them apart: put back either way, the readings give a cube the "
                    "solver can solve. Check the robot program for each");
     for (std::size_t i = 0; i < d.order.size(); ++i)
-      prog.push_back(std::to_string(i + 1) + ". " + d.order[i].sentence);
+      prog.push_back(std::to_string(i + 1) + ". " + d.order[i].sentence +
+                     (d.order[i].group.size() > 1 ? " (or " + std::to_string(d.order[i].group.size() - 1) +
+                                                        " more that differ from it only by which face you call "
+                                                        "which; any is right if the robot turns faces by the "
+                                                        "same numbering)"
+                                                  : ""));
   }
+  if (std::any_of(d.order.begin(), d.order.end(), [](const order_finding& o) { return o.mirror_unknown; }))
+    prog.push_back("one of these orders gives the mirror image of the other's cube, and the cube's colours do not "
+                   "show which has the handedness of " + scheme_text(d.scheme) + " (" + d.scheme_from +
+                   "): following the mirror image makes the robot turn every face the wrong way; state the cube's "
+                   "colours with --scheme");
   return prog;
 }
 
@@ -146,11 +166,8 @@ void scan_findings(doctor_report& d) {
   // Findings, the most important first.
   std::vector<std::string>& fnd = d.findings;
   file_findings(d, fnd);
-  if (d.order_search_cut)
-    fnd.push_back("the search for the order of the readings stopped at its bound (" +
-                  std::to_string(d.order_search_nodes) + " placements of faces): an order it did not reach may "
-                  "explain the scan");
   brightness_findings(d, fnd);
+  fnd.insert(fnd.end(), d.order_notes.begin(), d.order_notes.end());
   if (!d.order.empty()) {
     // An order of the readings explains the whole scan: the impossible or
     // unsolvable pieces follow from it, not from misread stickers, so none

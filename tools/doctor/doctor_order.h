@@ -7,9 +7,11 @@
 // simplest of them are then checked with the solver's own classification and
 // kept when it accepts the readings put back in that order.
 
+#include <string_view>
 #include <vector>
 
 #include "doctor/doctor_report.h"
+#include "doctor/order_search.h"
 #include "sim/scan_mistake.h"
 
 // The mistakes of the robot program named so far one by one (one face
@@ -18,11 +20,24 @@
 // one a special case of what the step learns, for measuring it.
 std::vector<scan_mistake> order_candidates();
 
-// Placements of faces the search may try per scan: keeps it well inside a
-// second whatever the readings.
-inline constexpr long order_search_cap = 20'000'000;
+// What the search may do per scan, whatever the readings (a cube near
+// solved fits countless orders): placements of faces it tries, fits it
+// meets, groups of whole-cube turns it expands and keeps (each expanded
+// into its 24 turns), and puts back for the solver's classification.
+inline constexpr long order_search_cap = 50'000'000;
+inline constexpr long order_fit_cap = 200'000;
+inline constexpr long order_group_cap = 20'000;
+inline constexpr int order_check_cap = 64;
 
 // Fills d.order and d.order_ambiguous; leaves them empty for an accepted scan
 // and one refused for its count of numbers or a reading out of range. Returns
 // the number of full classifications it ran to check what the search found.
-int find_order_mistakes(doctor_report& d);
+// caps: the bounds above unless given.
+int find_order_mistakes(doctor_report& d, const order_caps& caps = {order_search_cap, order_fit_cap, order_group_cap});
+
+// The reading order belongs to the robot program, so it is the same for
+// every scan of one log: keeps the findings of request `request` that also
+// explain each other request of the log (a request read as stored asks for
+// the order as stored), and says which requests agree and which no common
+// order explains.
+void agree_over_log(doctor_report& d, std::string_view log, int request);

@@ -85,7 +85,7 @@ void ensure_tables() {
   });
 }
 
-int response_of_readings(const int* rs, const int* gs, const int* bs, int& attempt) {
+int response_of_readings(const int* rs, const int* gs, const int* bs, int& attempt, int* colour) {
   ensure_tables();
   int maxr, maxg, maxb;
   load_readings(rs, gs, bs, maxr, maxg, maxb);
@@ -98,6 +98,7 @@ int response_of_readings(const int* rs, const int* gs, const int* bs, int& attem
     cls = classify_scan(c, maxr, maxg, maxb);
   }
   attempt = cls.attempt;
+  if (colour) std::copy(sc_clr, sc_clr + n_facelets, colour);
   const scan_refusal why = first_refusal({162, -1, alike, f1, f2});
   return scan_response(why != scan_refusal::none, cls.pieces_legal, cls.accepted);
 }

@@ -16,8 +16,10 @@ void replay_scan(doctor_report& d);
 
 // What the solver answers these readings (a whole scan of 162 numbers): the
 // centre test, the classification and the response rule of a solve request,
-// its log lines dropped; attempt: the attempt the cube came from.
-int response_of_readings(const int* r, const int* g, const int* b, int& attempt);
+// its log lines dropped; attempt: the attempt the cube came from; colour,
+// when given, receives the colour number of each of the 54 facelets as that
+// attempt classified them.
+int response_of_readings(const int* r, const int* g, const int* b, int& attempt, int* colour = nullptr);
 
 
 // The colour number of each facelet when each of the 24 attempts ranks all

@@ -11,6 +11,7 @@
 
 #include "cube/cube.h"
 #include "host/classify_scan.h"
+#include "doctor/order_search.h"
 #include "sim/scan_mistake.h"
 
 // Largest reading of a scan that the recognition benchmark (kq7recog) found
@@ -74,6 +75,14 @@ struct order_finding {
   std::vector<int> faces;
   std::vector<std::string> read_as;
   reading_order from{};  // where each stored reading was taken
+  // Orders as simple as this one that differ from it only by a turn of the
+  // whole cube (which face is called which), this one first: any is right
+  // if the robot turns faces by the same numbering.
+  std::vector<std::string> group;
+  std::vector<reading_order> group_from;
+  // The cube's colours cannot tell this order from its mirror image, which
+  // is listed too.
+  bool mirror_unknown = false;
 };
 
 struct doctor_report {
@@ -101,8 +110,17 @@ struct doctor_report {
   // first; two or more with the same readings cannot be told apart.
   std::vector<order_finding> order;
   bool order_ambiguous = false;  // the first ones give the same readings
+  // The handedness of the cube's colour scheme, and where it was taken
+  // from: an order whose put-back cube is the mirror image is never offered.
+  colour_scheme scheme;
+  std::string scheme_from = "the usual scheme";
+  int order_mirrors = 0;  // orders accepted by the solver but dropped as the mirror image
   bool order_search_cut = false;  // the search of reading orders stopped at its bound
+  // Findings on what the search could not tell: what a bound left
+  // unsearched, orders that fit only as the mirror image.
+  std::vector<std::string> order_notes;
   long order_search_nodes = 0;    // face placements it tried
+  long order_search_fits = 0;     // orders it found that fit, whole-cube turns of one counted once
   // Findings of the robot program's turning come from a check of their own
   // and are added beside these.
   std::vector<std::string> findings;  // key sentences, most important first

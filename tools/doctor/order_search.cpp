@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <stdexcept>
+#include <string>
 
+#include "colour/colour_names.h"
 #include "cube/cube_map.h"
 
 namespace {
@@ -103,8 +106,10 @@ const pieces_t& pieces() {
 
 struct searcher {
   const int* colour;
-  long cap;
+  order_caps cap;  // what this centre may do
+  const fit_visitor& visit;
   order_search& out;
+  bool cut = false;  // a cap ended this centre's search
   const pieces_t& pc = pieces();
   int centre = 8;          // the stored reading that is the centre
   int phi[6] = {};         // geometric face of each stored face
@@ -129,12 +134,14 @@ struct searcher {
   // once; what the faces placed before show is looked up once for all
   // eight.
   void descend(int level, int edges_used, int corners_used) {
-    if (out.cut) return;
+    if (cut) return;
     if (level == 6) {
       reading_order from;
       for (int f = 0; f < 6; ++f)
         for (int p = 0; p < 9; ++p) from[9 * f + p] = 9 * phi[f] + holds.pos[hold[f]][sigma0[p]];
-      out.fits.push_back(from);
+      ++out.fits;
+      if (visit(from)) ++out.kept, --cap.kept;
+      if (--cap.fits <= 0 || cap.kept <= 0) cut = true;
       return;
     }
     const int g = pc.order[level], f = stored_on[g];
@@ -152,8 +159,9 @@ struct searcher {
       corner_row[k] = pc.corner_id[face_at(c.next)][face_at(c.last)];
     }
     for (int h = 0; h < 8; ++h) {
-      if (++out.nodes > cap) {
-        out.cut = true;
+      ++out.nodes;
+      if (--cap.nodes < 0) {
+        cut = true;
         return;
       }
       const int* col = held[f][h];
@@ -186,52 +194,227 @@ struct searcher {
       hold[0] = 0;
       placed[0] = held[0][0];
       descend(1, 0, 0);
-    } while (!out.cut && std::next_permutation(rest, rest + 5));
+    } while (!cut && std::next_permutation(rest, rest + 5));
   }
 };
 
 }  // namespace
 
-order_search search_reading_orders(const int* colour, long node_cap) {
-  order_search out;
-  searcher s{colour, node_cap, out};
-  for (int c0 = 0; c0 < 9 && !out.cut; ++c0) {
+namespace {
+
+// The stored readings that may be the centre: the same reading on every
+// face shows six colours. Reading 8, where the centre belongs, first; then
+// reading 0 (the centre read first); then the rest.
+std::vector<int> centre_readings(const int* colour) {
+  std::vector<int> out;
+  for (int c0 : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
     bool seen[6] = {};
     bool distinct = true;
     for (int f = 0; f < 6; ++f) {
       distinct = distinct && !seen[colour[9 * f + c0]];
       seen[colour[9 * f + c0]] = true;
     }
-    if (!distinct) continue;
-    s.centre = c0;
-    int slots[8], n = 0;
-    for (int p = 0; p < 9; ++p)
-      if (p != c0) slots[n++] = p;
-    // The four stored readings that are corners: four stickers of each
-    // colour among them.
-    for (int mask = 0; mask < 256 && !out.cut; ++mask) {
-      if (__builtin_popcount(mask) != 4) continue;
-      int count[6] = {};
-      int corners[4], edges[4], nc = 0, ne = 0;
-      for (int i = 0; i < 8; ++i) (mask >> i & 1 ? corners[nc++] : edges[ne++]) = slots[i];
-      for (int f = 0; f < 6; ++f)
-        for (int k : corners) ++count[colour[9 * f + k]];
-      if (std::any_of(count, count + 6, [](int x) { return x != 4; })) continue;
-      // The positions of stored face 0, its first corner reading at
-      // position 0: every turn of the whole cube about face 0 is met once.
-      int cpos[3] = {2, 4, 6}, epos[4] = {1, 3, 5, 7};
-      do {
-        do {
-          s.sigma0[c0] = 8;
-          s.sigma0[corners[0]] = 0;
-          for (int i = 0; i < 3; ++i) s.sigma0[corners[i + 1]] = cpos[i];
-          for (int i = 0; i < 4; ++i) s.sigma0[edges[i]] = epos[i];
-          s.faces_for_order();
-        } while (!out.cut && std::next_permutation(epos, epos + 4));
-      } while (!out.cut && std::next_permutation(cpos, cpos + 3));
-    }
+    if (distinct) out.push_back(c0);
   }
   return out;
+}
+
+// Every order of stored face 0 with its centre at reading c0: which four
+// other readings are corners (four stickers of each colour among them), the
+// corners at even positions of the readings first, so that the ring read
+// in order comes first; its first corner reading at position 0, so that
+// every turn of the whole cube about face 0 is met once.
+void search_centre(searcher& s, int c0) {
+  s.centre = c0;
+  int slots[8], n = 0;
+  for (int p = 0; p < 9; ++p)
+    if (p != c0) slots[n++] = p;
+  for (int k = 0; k < 256 && !s.cut; ++k) {
+    const int mask = k == 0 ? 0x55 : k == 0x55 ? 0 : k;
+    if (__builtin_popcount(mask) != 4) continue;
+    int count[6] = {};
+    int corners[4], edges[4], nc = 0, ne = 0;
+    for (int i = 0; i < 8; ++i) (mask >> i & 1 ? corners[nc++] : edges[ne++]) = slots[i];
+    for (int f = 0; f < 6; ++f)
+      for (int c : corners) ++count[s.colour[9 * f + c]];
+    if (std::any_of(count, count + 6, [](int x) { return x != 4; })) continue;
+    int cpos[3] = {2, 4, 6}, epos[4] = {1, 3, 5, 7};
+    do {
+      do {
+        s.sigma0[c0] = 8;
+        s.sigma0[corners[0]] = 0;
+        for (int i = 0; i < 3; ++i) s.sigma0[corners[i + 1]] = cpos[i];
+        for (int i = 0; i < 4; ++i) s.sigma0[edges[i]] = epos[i];
+        s.faces_for_order();
+      } while (!s.cut && std::next_permutation(epos, epos + 4));
+    } while (!s.cut && std::next_permutation(cpos, cpos + 3));
+  }
+}
+
+}  // namespace
+
+order_search search_reading_orders(const int* colour, order_caps& caps, const fit_visitor& visit) {
+  order_search out;
+  out.centres = centre_readings(colour);
+  for (std::size_t i = 0; i < out.centres.size(); ++i) {
+    // An equal share of what is left: a centre that needs less leaves more
+    // to the ones after it.
+    const long parts = static_cast<long>(out.centres.size() - i);
+    const order_caps share{caps.nodes / parts, std::max(1L, caps.fits / parts), std::max(1L, caps.kept / parts)};
+    searcher s{colour, share, visit, out};
+    const order_search before = out;
+    search_centre(s, out.centres[i]);
+    caps.nodes -= out.nodes - before.nodes;
+    caps.fits -= out.fits - before.fits;
+    caps.kept -= out.kept - before.kept;
+    out.centre_cut.push_back(s.cut);
+    out.cut = out.cut || s.cut;
+  }
+  return out;
+}
+
+bool real_pieces(const int* colour, const reading_order& from) {
+  int at[54];
+  for (int j = 0; j < 54; ++j) at[from[j]] = colour[j];
+  int face_of[6];
+  std::fill(face_of, face_of + 6, -1);
+  for (int f = 0; f < 6; ++f) {
+    if (face_of[at[9 * f + 8]] >= 0) return false;
+    face_of[at[9 * f + 8]] = f;
+  }
+  const pieces_t& pc = pieces();
+  int edges = 0, corners = 0;
+  for (const auto& e : pc.edge) {
+    const int bit = pc.edge_bit[face_of[at[e[0]]]][face_of[at[e[1]]]];
+    if (bit == 0 || (edges & bit)) return false;
+    edges |= bit;
+  }
+  for (const auto& c : pc.corner) {
+    const int id = pc.corner_id[face_of[at[c[0]]]][face_of[at[c[1]]]][face_of[at[c[2]]]];
+    if (id < 0 || (corners & 1 << id)) return false;
+    corners |= 1 << id;
+  }
+  return true;
+}
+
+namespace {
+
+// One face's readings put on its positions one by one, each only where it
+// makes a real piece with the stickers of the faces around, which stay.
+struct one_face {
+  const int* colour;
+  int face;
+  long& cap;
+  const fit_visitor& visit;
+  int at[54] = {};         // colour on each facelet as put back
+  int face_of[6] = {};     // face of each colour, by the centres
+  int taken[9] = {};       // the reading on each position of the face
+  bool used[9] = {};
+  int others[9][2] = {};   // per position: the other facelets of its piece (-1 none)
+
+  bool fits(int p, int c) const {
+    const pieces_t& pc = pieces();
+    if (p % 2) return pc.edge_bit[face_of[c]][face_of[at[others[p][0]]]] != 0;
+    return pc.corner_id[face_of[c]][face_of[at[others[p][0]]]][face_of[at[others[p][1]]]] >= 0;
+  }
+  bool place(int p) {
+    if (p == 8) {
+      reading_order from;
+      for (int j = 0; j < 54; ++j) from[j] = j;
+      for (int q = 0; q < 9; ++q) from[9 * face + taken[q]] = 9 * face + q;
+      if (real_pieces(colour, from)) visit(from);
+      return true;
+    }
+    for (int k = 0; k < 9; ++k) {
+      if (used[k] || !fits(p, colour[9 * face + k])) continue;
+      if (--cap < 0) return false;
+      used[k] = true;
+      taken[p] = k;
+      at[9 * face + p] = colour[9 * face + k];
+      const bool all = place(p + 1);
+      used[k] = false;
+      if (!all) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool search_one_face(const int* colour, int face, long& node_cap, const fit_visitor& visit) {
+  one_face s{colour, face, node_cap, visit};
+  const pieces_t& pc = pieces();
+  for (int p = 0; p < 8; ++p) {
+    const int x = 9 * face + p;
+    for (const auto& e : pc.edge)
+      for (int i = 0; i < 2; ++i)
+        if (e[i] == x) s.others[p][0] = e[1 - i];
+    for (const auto& c : pc.corner)
+      for (int i = 0; i < 3; ++i)
+        if (c[i] == x) s.others[p][0] = c[(i + 1) % 3], s.others[p][1] = c[(i + 2) % 3];
+  }
+  for (int j = 0; j < 54; ++j) s.at[j] = colour[j];
+  // The centre: a reading whose colour no other face's centre shows.
+  for (int k = 0; k < 9; ++k) {
+    bool seen[6] = {};
+    for (int f = 0; f < 6; ++f) seen[f == face ? colour[9 * face + k] : colour[9 * f + 8]] = true;
+    if (std::find(seen, seen + 6, false) != seen + 6) continue;
+    for (int f = 0; f < 6; ++f) s.face_of[f == face ? colour[9 * face + k] : colour[9 * f + 8]] = f;
+    s.used[k] = true;
+    s.taken[8] = k;
+    s.at[9 * face + 8] = colour[9 * face + k];
+    const bool all = s.place(0);
+    s.used[k] = false;
+    if (!all) return false;
+  }
+  return true;
+}
+
+colour_scheme parse_colour_scheme(const std::string& text) {
+  std::vector<std::string> words;
+  if (text.find(',') == std::string::npos && text.size() == 3) {
+    for (char ch : text) words.emplace_back(1, ch);
+  } else {
+    std::size_t at = 0;
+    for (std::size_t comma; (comma = text.find(',', at)) != std::string::npos; at = comma + 1)
+      words.push_back(text.substr(at, comma - at));
+    words.push_back(text.substr(at));
+  }
+  int c[3];
+  bool ok = words.size() == 3;
+  for (std::size_t i = 0; ok && i < 3; ++i) {
+    c[i] = -1;
+    for (int k = 0; k < 6; ++k)
+      if (words[i] == colour_names[k] || words[i] == std::string(1, colour_letters[k])) c[i] = k;
+    ok = c[i] >= 0;
+  }
+  ok = ok && c[0] != c[1] && c[1] != c[2] && c[0] != c[2];
+  if (!ok)
+    throw std::runtime_error("not a colour scheme \"" + text + "\": three different colours, top, front and right "
+                             "(\"white,green,red\" or \"wgr\")");
+  return {c[0], c[1], c[2]};
+}
+
+std::string scheme_text(const colour_scheme& s) {
+  return std::string(colour_names[s.top]) + " on top, " + colour_names[s.front] + " in front, " +
+         colour_names[s.right] + " on the right";
+}
+
+int handedness(const int* centre, const colour_scheme& s) {
+  // Faces 4, 1 and 2 are top, front and right (docs/protocol.md): the
+  // scheme's three colours must meet at one corner in the same turning
+  // order as these faces.
+  int at[6];
+  std::fill(at, at + 6, -1);
+  for (int f = 0; f < 6; ++f)
+    if (centre[f] >= 0 && centre[f] < 6) at[centre[f]] = f;
+  const int a = at[s.top], b = at[s.front], c = at[s.right];
+  if (a < 0 || b < 0 || c < 0) return 0;
+  const auto& id = pieces().corner_id;
+  const bool usual = id[4][1][2] >= 0;
+  if (id[a][b][c] >= 0) return usual ? 1 : -1;
+  if (id[a][c][b] >= 0) return usual ? -1 : 1;
+  return 0;
 }
 
 int turned_facelet(int turn, int x) {

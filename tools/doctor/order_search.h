@@ -10,21 +10,71 @@
 // stickers of each colour, and every edge and corner met holds colours a
 // real cube has there, each piece once.
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "sim/scan_mistake.h"
 
 struct order_search {
-  // Each fit gives a cube with the pieces of a real cube; one per whole-cube
-  // turn (stored face 0 is put on face 0), a mirror image counted apart.
-  std::vector<reading_order> fits;
-  long nodes = 0;    // face placements tried
-  bool cut = false;  // stopped at the cap of placements
+  long nodes = 0;  // face placements tried
+  long fits = 0;   // fits met
+  // The stored reading taken as the centre, each one tried in the order
+  // searched (reading 8 first, then 0, then the rest), and whether a cap
+  // ended its search before every order with that centre was tried.
+  std::vector<int> centres;
+  std::vector<bool> centre_cut;
+  long kept = 0;   // fits the caller kept
+  bool cut = false;  // some search was ended by a cap
+};
+
+// Called with each fit: a cube with the pieces of a real cube, one per
+// whole-cube turn (stored face 0 is put on face 0), a mirror image counted
+// apart. Returns true when the fit is new to the caller (not a turn of the
+// whole cube of one it met before), which it then keeps.
+using fit_visitor = std::function<bool(const reading_order&)>;
+
+// What one search may do whatever the scan: placements of faces, fits met,
+// fits kept.
+struct order_caps {
+  long nodes = 0, fits = 0, kept = 0;
 };
 
 // colour: the colour (0..5) of each of the 54 stored readings, nine of each.
-// node_cap bounds the work whatever the scan.
-order_search search_reading_orders(const int* colour, long node_cap);
+// Each stored reading that may be the centre gets an equal share of what
+// the caps leave after the ones before it, so that a scan with fits
+// everywhere (a cube near solved) still has every centre searched in part.
+// The caps are lowered by what the search used.
+order_search search_reading_orders(const int* colour, order_caps& caps, const fit_visitor& visit);
+
+// True when the readings of these colours (0..5, per stored reading) put
+// back in the order from give the pieces of a real cube: six centre
+// colours, and every edge and corner a piece of the cube they name, once.
+bool real_pieces(const int* colour, const reading_order& from);
+
+// The orders of one stored face's nine readings (any of them) that, with the
+// other five faces stored right, give the pieces of a real cube: each put
+// to visit (its return value unused). Tries at most node_cap placements of
+// a reading on a position, and lowers it by what it used; true when it
+// tried them all.
+bool search_one_face(const int* colour, int face, long& node_cap, const fit_visitor& visit);
+
+// A real cube's colour scheme has one handedness: seen with the colour top
+// on top and front in front, right is on the right (colour numbers of
+// colour_names.h). The usual scheme: white on top, green in front, red on
+// the right; its mirror image has orange there.
+struct colour_scheme {
+  int top = 4, front = 3, right = 0;
+};
+// Parses "white,green,red" or "wgr": the colours of the top, front and
+// right faces. Throws std::runtime_error on anything else.
+colour_scheme parse_colour_scheme(const std::string& text);
+std::string scheme_text(const colour_scheme& s);
+
+// How a cube whose face f shows colour centre[f] stands to the scheme: 1
+// the same handedness, -1 its mirror image, 0 neither (the three colours do
+// not meet at one corner: a cube of another scheme).
+int handedness(const int* centre, const colour_scheme& s);
 
 // The facelet where facelet x lies once the whole cube is turned by one of
 // its 24 turns (0..23; 0 leaves it), or mirrored and turned (24..47): the

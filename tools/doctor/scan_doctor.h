@@ -13,13 +13,33 @@
 // (doctor_svg.cpp), which decide nothing themselves.
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "doctor/doctor_input.h"
 #include "doctor/doctor_report.h"
 #include "doctor/doctor_words.h"
 
-// Replays the classification of the scan and explains it.
+// Replays the classification of the scan and explains it; an order of the
+// readings is offered only where its cube has the handedness of the cube's
+// colour scheme (the usual one unless stated; from says where it came from).
 doctor_report diagnose(const doctor_scan& s);
+// With the log the scan came from (log, and the request's number), the
+// orders found are those that explain every request of the log.
+doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from,
+                       std::string_view log = {}, int request = 0);
+
+// The handedness of the cube's colours from a scan of the log that the
+// solver accepted as stored (answered 3, and so by the replay): the colours
+// on faces 4, 1 and 2 (top, front, right); from says which request. False
+// when no request shows it.
+bool scheme_of_log(std::string_view log, colour_scheme& scheme, std::string& from);
+
+// The scan's readings put back in the order the first order finding names
+// (for a group of whole-cube turns, its first member): 162 numbers, as the
+// robot program should have written them. Empty when there is no such
+// finding.
+std::vector<int> put_back_numbers(const doctor_report& d);
 
 // The report for a terminal (colour: ANSI escapes) or a plain file.
 std::string report_text(const doctor_report& d, bool colour);

@@ -380,6 +380,8 @@ struct doctor_options {
   int request = 0;
   std::string svg_file;
   std::string moves;
+  std::string put_back;
+  std::string scheme;
   bool check = false;
   long replay_steps = replay_step_cap;
 };
@@ -406,16 +408,42 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
       ->check(CLI::PositiveNumber)
       ->capture_default_str()
       ->needs(check);
+  doctor->add_option("--put-back", d.put_back,
+                     "Write the scan's readings, put back in the order the first finding names, into this data file "
+                     "(send it with kq7robot solve -s to see the solver answer 3 before changing the robot program)");
+  doctor->add_option("--scheme", d.scheme,
+                     "The cube's colours: top, front and right (default: as a scan of the log the solver accepted "
+                     "shows, else the usual white,green,red; its mirror image is white,green,orange)")
+      ->check([](const std::string& t) {
+        try {
+          parse_colour_scheme(t);
+          return std::string();
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+      });
   doctor->footer(
       "Exit status: 0 the scan was explained, 1 it could not be (a file not read or holding no scan, no such request, "
-      "--check on no check scan, the picture not written: the reason on standard error), 64 the command line was "
-      "not understood.");
+      "--check on no check scan, the picture or the put-back file not written, no order to put back: the reason on "
+      "standard error), 64 the command line was not understood.");
   return doctor;
 }
 
 int run_doctor(const options& o, const doctor_options& opt) {
   try {
-    doctor_report d = diagnose(read_doctor_input(opt.file, opt.request));
+    colour_scheme scheme;
+    std::string scheme_from = "the usual scheme";
+    const std::string input = read_file(opt.file);
+    const bool is_log = looks_like_log(input);
+    if (!opt.scheme.empty()) {
+      scheme = parse_colour_scheme(opt.scheme);
+      scheme_from = "as --scheme states";
+    } else if (is_log) {
+      scheme_of_log(input, scheme, scheme_from);
+    }
+    // Every scan of a log was stored by the same program.
+    const int request = !is_log ? 0 : opt.request ? opt.request : static_cast<int>(log_requests(input).size());
+    doctor_report d = diagnose(read_doctor_input(opt.file, opt.request), scheme, scheme_from, input, request);
     // Only a request the builder marks is a check scan: a new cube may follow an answer too.
     if (opt.check) {
       if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
@@ -438,6 +466,14 @@ int run_doctor(const options& o, const doctor_options& opt) {
       out << report_svg(d);
       if (!out.flush()) throw std::runtime_error("cannot write " + opt.svg_file);
       std::cout << "picture: " << opt.svg_file << '\n';
+    }
+    if (!opt.put_back.empty()) {
+      const std::vector<int> v = put_back_numbers(d);
+      if (v.empty()) throw std::runtime_error("no order of the readings to put back: the doctor names none");
+      std::ofstream out(opt.put_back, std::ios::binary);
+      out << data_text(v);
+      if (!out.flush()) throw std::runtime_error("cannot write " + opt.put_back);
+      std::cout << "put back: " << opt.put_back << " (send it with kq7robot solve -s " << opt.put_back << ")\n";
     }
     return 0;
   } catch (const std::exception& e) {
