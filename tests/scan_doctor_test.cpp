@@ -78,7 +78,8 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
   std::vector<int> misread_numbers;
   for (int i = 0; i < 54; ++i) misread_numbers.insert(misread_numbers.end(), {misread.r[i], misread.g[i], misread.b[i]});
 
-  // Readings of no cube at all, as when the faces are scanned out of order.
+  // Readings of no cube at all: in whatever order they were stored, they
+  // fall into no six colours.
   std::mt19937 gen(1);
   std::vector<int> noise_numbers(162);
   for (int& v : noise_numbers) v = std::uniform_int_distribution<int>(0, 400)(gen);
@@ -114,7 +115,8 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
       {"two swapped edges", scan_text(cube_from_layout(swapped), sensor_model{}), 5, piece_facelets, {},
        "cannot be solved: two swapped pieces"},
       {"no cube at all", numbers_text(noise_numbers), 7, none, {},
-       "of the 20 pieces are impossible, far more than a misread sticker or two makes"},
+       "of the 20 pieces are impossible, and the readings do not fall into six clear colours wherever they were "
+       "stored"},
       {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, numbers_read, {100},
        "the robot program wrote 100 numbers, not 162; the solver counts the missing readings as 0 from face 3 "
        "position 6 on"},
@@ -210,7 +212,7 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   EXPECT_FALSE(scan_from_log(log, 2, "log").balanced_only);
   EXPECT_TRUE(scan_from_log(log, 4, "log").balanced_only);
   const doctor_report cut = diagnose(scan_from_log(log, 3, "log"));
-  EXPECT_TRUE(has(cut.findings, "the robot program wrote 100 numbers, not 162 (or text after them)"));
+  EXPECT_TRUE(has(cut.findings, "the robot program wrote 100 numbers, not 162 (or text after them, such as a decimal point"));
   // The last request by default.
   const doctor_report last = diagnose(scan_from_log(log, 0, "log"));
   EXPECT_EQ(last.refusal, "Scan ambiguous: centres 0 and 1 read alike");

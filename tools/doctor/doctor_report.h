@@ -107,6 +107,14 @@ struct doctor_report {
   // and are added beside these.
   std::vector<std::string> findings;  // key sentences, most important first
   std::vector<std::string> notes;     // how the replay compares with the log
+  // Per order of `order`, the fragile decisions of the readings put back in
+  // it (doctor_splits.h): an order is offered as the cause only where they
+  // make a confident cube, none fragile.
+  std::vector<int> order_fragile;
+  // The fragile decisions when the 54 readings are ranked as one list, nine
+  // per colour, wherever they were stored: above 0 the sensor does not tell
+  // the six colours clearly apart.
+  int pooled_fragile = 0;
 
   // The turning check (doctor_turning.h), when the request before this one
   // was answered with moves: how the answer was recovered, the findings, and

@@ -15,6 +15,7 @@ doctor_report diagnose(const doctor_scan& s) {
   if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
   // Overwrites the solver's arrays with each rearrangement it tries.
   find_order_mistakes(d);
+  rank_orders(d);
   scan_findings(d);
   return d;
 }
