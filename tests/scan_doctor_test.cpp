@@ -222,6 +222,72 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   EXPECT_FALSE(looks_like_log(scans[0]));
 }
 
+TEST_F(ScanDoctor, KeepsTheRequestsOfADamagedLogApart) {
+  // Three requests served by the solver's own code: a clean scan (3), a scan
+  // whose fourth number has decimals (7), another clean scan (3). Each
+  // damage below spoils one request; the others keep their numbers.
+  scratch_dir dir;
+  cwd_guard cwd(dir.path());
+  prepare_solve_request();
+  // Cubes a turn or two from solved: the search ends at once.
+  cube one, two;
+  one.rot(1, 1);
+  two.rot(4, 2);
+  two.rot(0, -1);
+  const std::string scans[3] = {scan_text(one, typical(1, 5)), "230\r240\r240\r40.5\r50\r60\r",
+                                scan_text(two, typical(1, 6))};
+  testing::internal::CaptureStdout();
+  for (const std::string& text : scans) {
+    dir.write("kq7dat.rtf", text);
+    serve_solve_request();
+  }
+  const std::string log = "Twistrobo\n" + testing::internal::GetCapturedStdout();
+  ASSERT_EQ(log_requests(log).size(), 3u);
+  // From the log alone a number with decimals looks like a scan cut short.
+  EXPECT_TRUE(has(diagnose(scan_from_log(log, 2, "log")).findings,
+                  "the robot program wrote 4 numbers, not 162 (or text after them, such as a decimal point"));
+
+  // Where part first stands in a request (its answer line ends it).
+  auto nth = [&](int request, const std::string& part) {
+    std::size_t at = 0;
+    for (int k = 1; k < request; ++k) at = std::min({log.find("Solved\n", at), log.find("error?\n", at)}) + 1;
+    return log.find(part, at);
+  };
+  auto without_line = [&](std::size_t at) { return log.substr(0, at) + log.substr(log.find('\n', at) + 1); };
+  const std::size_t face0_of_2 = nth(2, "Face: 0 ");
+  const std::size_t answer_of_1 = nth(1, "Solved");
+  const std::size_t face2_of_3 = nth(3, "Face: 2 ");
+  struct row {
+    const char* name;
+    std::string log;
+    int damaged;
+    std::string why;
+  };
+  const row rows[] = {
+      {"a reading line missing", without_line(face0_of_2), 2, "its reading line 1 is of face 1, not face 0"},
+      {"an answer line missing", without_line(answer_of_1), 1, "its answer line is missing"},
+      {"cut in a reading line", log.substr(0, face2_of_3 + 40), 3, "log line with fewer than nine readings"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(log_requests(r.log).size(), 3u);
+    for (int k = 1; k <= 3; ++k) {
+      if (k == r.damaged) {
+        EXPECT_THROW(scan_from_log(r.log, k, "log"), log_request_unreadable);
+        continue;
+      }
+      const doctor_scan s = scan_from_log(r.log, k, "log");
+      EXPECT_EQ(s.source, "log, request " + std::to_string(k) + " of 3");
+      EXPECT_EQ(s.logged_response, k == 2 ? 7 : 3);
+      EXPECT_TRUE(has(diagnose(s).notes, "request " + std::to_string(r.damaged) +
+                                             " of the log is damaged (a line missing or cut: " + r.why));
+    }
+    // "The last" is the last whole request.
+    EXPECT_EQ(scan_from_log(r.log, 0, "log").source, std::string("log, request ") + (r.damaged == 3 ? "2" : "3") +
+                                                         " of 3");
+  }
+}
+
 TEST_F(ScanDoctor, NamesNumbersAsWritten) {
   // A reading with decimals stops the solver's reading at the point; a log
   // line with a reading no sensor gives (beyond an int too) is refused as the

@@ -42,6 +42,7 @@ struct doctor_scan {
   std::vector<std::string> log_lines;
   int logged_response = 0;
   int logged_alike_f1 = -1, logged_alike_f2 = -1;  // "Scan ambiguous: centres f1 and f2"
+  std::vector<std::string> log_damaged;  // the damaged requests of the log, skipped
 };
 
 // One decision between two neighbouring groups of a sorted list: facelet a
