@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -335,6 +336,8 @@ namespace {
 // facelets of the net by their data-facelet attribute.
 struct svg_seen {
   std::vector<int> facelets;
+  std::map<std::string, std::map<int, std::string>> fill;  // by class, then facelet
+  std::vector<int> rings;  // facelets ringed in their classified colour
   std::vector<int> marked_faces;  // faces marked as read in the wrong order
   int scripts = 0;
   int links = 0;
@@ -346,8 +349,11 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) 
   if (el == "script" || el == "foreignObject") ++seen.scripts;
   bool facelet = false, mark = false;
   int index = -1, face = -1;
+  std::string cls, fill;
   for (int i = 0; attrs[i]; i += 2) {
     const std::string key = attrs[i], value = attrs[i + 1];
+    if (key == "class") cls = value;
+    if (key == "fill") fill = value;
     if (key == "class" && value == "facelet") facelet = true;
     if (key == "data-facelet") index = std::stoi(value);
     if (key == "class" && value == "order-mark") mark = true;
@@ -355,6 +361,8 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) 
     if (key == "href" || key == "xlink:href" || value.find("url(http") != std::string::npos) ++seen.links;
   }
   if (facelet) seen.facelets.push_back(index);
+  if (index >= 0 && cls != "classified") seen.fill[cls][index] = fill;
+  if (cls == "classified") seen.rings.push_back(index);
   if (mark) seen.marked_faces.push_back(face);
 }
 
@@ -396,4 +404,56 @@ TEST_F(ScanDoctor, PictureIsWellFormedWithAllFacelets) {
     EXPECT_EQ(seen.scripts, 0);
     EXPECT_EQ(seen.links, 0);
   }
+}
+
+namespace {
+
+svg_seen parse_svg(const std::string& svg) {
+  svg_seen seen;
+  XML_Parser p = XML_ParserCreate("UTF-8");
+  XML_SetUserData(p, &seen);
+  XML_SetStartElementHandler(p, on_start);
+  EXPECT_EQ(XML_Parse(p, svg.data(), static_cast<int>(svg.size()), 1), XML_STATUS_OK);
+  XML_ParserFree(p);
+  return seen;
+}
+
+// A reading as the picture should fill it: the scan's largest reading full.
+std::string fill_of_reading(int r, int g, int b, int largest) {
+  char out[8];
+  auto ch = [&](int v) { return std::min(255, 255 * v / largest); };
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", ch(r), ch(g), ch(b));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ScanDoctor, PictureFillsEachFaceletWithItsReading) {
+  // Every face's centre stored first: the solver's lists mix centres with
+  // stickers, so some readings are classified as another colour than they
+  // show. The net fills each facelet with its reading and rings those in
+  // their classified colour; beside the readings as stored, the readings put
+  // back in the order found.
+  const reading_order from = order_of(parse_scan_mistake("order:801234567"));
+  const doctor_report d = diagnose(scan_from_data(
+      numbers_text(apply_order(from, scan_numbers_of(seeded_cube(7), typical(1, 1), sim_fault::none))), "scan"));
+  ASSERT_FALSE(d.order.empty());
+  const svg_seen seen = parse_svg(report_svg(d));
+  std::vector<int> rung;
+  int r[54], g[54], b[54];
+  undo_order(d.order.front().from, d.scan.r, r);
+  undo_order(d.order.front().from, d.scan.g, g);
+  undo_order(d.order.front().from, d.scan.b, b);
+  for (int x = 0; x < 54; ++x) {
+    SCOPED_TRACE(x);
+    const std::string own = fill_of_reading(d.scan.r[x], d.scan.g[x], d.scan.b[x], d.largest);
+    EXPECT_EQ(seen.fill.at("facelet").at(x), own);
+    EXPECT_EQ(seen.fill.at("stored").at(x), own);
+    EXPECT_EQ(seen.fill.at("put-back").at(x), fill_of_reading(r[x], g[x], b[x], d.largest));
+    if (d.shows[x] != d.colour[x]) rung.push_back(x);
+  }
+  EXPECT_FALSE(rung.empty());
+  EXPECT_EQ(sorted(seen.rings), rung);
+  // Put back, the centres are where the sensor read them.
+  for (int f = 0; f < 6; ++f) EXPECT_EQ(r[9 * f + 8], d.scan.r[9 * f]);
 }

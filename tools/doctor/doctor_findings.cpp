@@ -12,13 +12,12 @@
 #include "doctor/doctor_words.h"
 #include "sim/random_cube.h"
 
-namespace {
-
-// An order of the readings is the cause only where the readings put back
-// in it make a confident cube: no decision between colours is fragile.
-bool order_sure(const doctor_report& d) {
+bool order_is_cause(const doctor_report& d) {
+  // No decision between colours of the put-back cube is fragile.
   return std::find(d.order_fragile.begin(), d.order_fragile.end(), 0) != d.order_fragile.end();
 }
+
+namespace {
 
 // A reading that shows no colour: dark beside the scan's largest, or
 // clipped at it in a scan too bright.
@@ -94,7 +93,7 @@ void file_findings(const doctor_report& d, std::vector<std::string>& fnd) {
     fnd.push_back("faces " + std::to_string(f1) + " and " + std::to_string(f2) + " hold the same nine readings: "
                   "one face was scanned twice, in the other's place; check that the robot turns the cube to "
                   "the next face before each scan");
-  } else if (d.alike && !order_sure(d)) {
+  } else if (d.alike && !order_is_cause(d)) {
     alike_findings(d, fnd);
   }
 }
@@ -217,7 +216,7 @@ void close_call(const doctor_report& d, std::vector<std::string>& fnd) {
 void scan_findings(doctor_report& d) {
   // Findings, the most important first.
   std::vector<std::string>& fnd = d.findings;
-  const bool sure = order_sure(d);
+  const bool sure = order_is_cause(d);
   file_findings(d, fnd);
   brightness_findings(d, fnd);
   if (sure) {

@@ -116,6 +116,10 @@ struct doctor_report {
   // per colour, wherever they were stored: above 0 the sensor does not tell
   // the six colours clearly apart.
   int pooled_fragile = 0;
+  // The colour each reading shows when the 54 are ranked as one list by the
+  // attempt the cube came from: where it is not the colour classified, the
+  // reading's list made it another (the picture rings it).
+  int shows[54] = {};
 
   // The turning check (doctor_turning.h), when the request before this one
   // was answered with moves: how the answer was recovered, the findings, and

@@ -172,12 +172,11 @@ int fragile_count(const std::vector<doctor_split>& v) {
 }
 
 // The fewest fragile decisions of any strategy that ranks all 54 raw
-// readings as one list, nine per colour: how clearly the sensor tells the
-// six colours apart, whatever order the readings were stored in.
-int pooled_fragile(const doctor_scan& s) {
-  int colours[24][54];
-  // Leaves the metrics of the raw readings (attempts 12 to 23) behind.
-  pooled_colours(s.r, s.g, s.b, colours);
+// readings as one list, nine per colour (colours: as pooled_colours gives
+// them, whose metrics of the raw readings are still in the solver's arrays):
+// how clearly the sensor tells the six colours apart, whatever order the
+// readings were stored in.
+int pooled_fragile(const int colours[24][54]) {
   int fewest = n_facelets;
   for (int st = 0; st < 12; ++st) {
     std::vector<side_split> sp;
@@ -204,6 +203,13 @@ void rank_orders(doctor_report& d) {
     // The solver accepts every order kept, so its decisions count.
     d.order_fragile.push_back(fragile_count(back.splits));
   }
-  // A whole scan the solver did not solve: can the sensor tell the colours apart?
-  if (d.outcome != 3 && d.scan.n_read == 162 && d.scan.bad_facelet < 0) d.pooled_fragile = pooled_fragile(d.scan);
+  std::copy(d.colour, d.colour + n_facelets, d.shows);
+  if (d.scan.n_read < 162 || d.scan.bad_facelet >= 0) return;
+  // The colour each reading shows wherever it was stored, by the attempt the
+  // cube came from; and for a scan not solved, can the sensor tell the
+  // colours apart?
+  int colours[24][54];
+  pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+  std::copy(colours[d.cls.attempt], colours[d.cls.attempt] + n_facelets, d.shows);
+  if (d.outcome != 3) d.pooled_fragile = pooled_fragile(colours);
 }

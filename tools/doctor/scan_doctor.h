@@ -26,6 +26,7 @@ std::string report_text(const doctor_report& d, bool colour);
 // Its turning section (doctor_turning.h), empty when no check applies.
 std::string turning_text(const doctor_report& d, bool colour);
 
-// One self-contained SVG picture: the net in the classified colours with the
-// raw readings, and the hue/saturation plot of the 54 facelets.
+// One self-contained SVG picture: the net in the colours of the raw readings
+// (the classified colour ringed where it is another), the readings put back
+// in an order found, and the hue/saturation plot of the 54 facelets.
 std::string report_svg(const doctor_report& d);
