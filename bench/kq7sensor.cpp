@@ -17,6 +17,7 @@
 
 #include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
+#include "order_named.h"
 #include "link/robot_link.h"
 #include "sim/robot_sim.h"
 #include "sim/scan_mistake.h"
@@ -34,17 +35,6 @@ struct tally {
 // A finding that sends the builder to the robot program's order of readings.
 bool blames_order(const std::string& f) {
   return f.find("order") != std::string::npos || f.find("wrong place") != std::string::npos;
-}
-
-// The made order among the findings, up to a turn of the whole cube.
-bool names(const doctor_report& d, const reading_order& made) {
-  for (int t = 0; t < whole_cube_turns; ++t) {
-    reading_order turned;
-    for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, made[j]);
-    for (const order_finding& o : d.order)
-      if (o.from == turned) return true;
-  }
-  return false;
 }
 
 doctor_report timed(const std::vector<int>& numbers, tally& t) {
