@@ -97,7 +97,8 @@ bool answer_line(const std::string& line) {
 
 std::vector<std::vector<std::string>> log_requests(std::string_view text) {
   std::vector<std::vector<std::string>> out;
-  bool open = false;  // the last request has not reached its answer line
+  bool open = false;         // the last request has not reached its answer line
+  bool first_block = false;  // and holds reading lines only
   std::string prev;
   for (const std::string& line : split_lines(text)) {
     if (starts_with(line, "Face: ")) {
@@ -105,16 +106,16 @@ std::vector<std::vector<std::string>> log_requests(std::string_view text) {
       // or starts the raw block after the request's first (up to face 5) or
       // the block redone after "Valid pieces:"; anything else is the next
       // request, even where lines were lost in between.
-      const bool first_block = open && std::all_of(out.back().begin(), out.back().end(),
-                                                   [](const std::string& l) { return starts_with(l, "Face: "); });
       const bool goes_on = open && ((starts_with(prev, "Face: ") &&
                                      (face_of(line) != 0 || (face_of(prev) == 5 && first_block))) ||
                                     (starts_with(prev, "Valid pieces:") && face_of(line) == 0));
-      if (!goes_on) out.emplace_back();
+      if (!goes_on) out.emplace_back(), first_block = true;
       open = true;
     } else if (!open) {
       prev = line;
       continue;  // the start-up lines, or what follows an answer
+    } else {
+      first_block = false;
     }
     out.back().push_back(line);
     if (answer_line(line)) open = false;
