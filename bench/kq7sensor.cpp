@@ -32,9 +32,11 @@ struct tally {
   double worst_ms = 0, total_ms = 0;
 };
 
-// A finding that sends the builder to the robot program's order of readings.
+// A finding that sends the builder to the robot program: its order of
+// readings, or a face it scanned twice.
 bool blames_order(const std::string& f) {
-  return f.find("order") != std::string::npos || f.find("wrong place") != std::string::npos;
+  return f.find("order") != std::string::npos || f.find("wrong place") != std::string::npos ||
+         f.find("scanned twice") != std::string::npos;
 }
 
 doctor_report timed(const std::vector<int>& numbers, tally& t) {
