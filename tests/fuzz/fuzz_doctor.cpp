@@ -16,23 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "doctor/doctor_findings.h"
-#include "doctor/doctor_pieces.h"
-#include "doctor/doctor_replay.h"
-#include "doctor/doctor_splits.h"
 #include "doctor/scan_doctor.h"
 #include "fuzz_scratch.h"
 
 namespace {
 
 void explain(const doctor_scan& s) {
-  doctor_report d;
-  d.scan = s;
-  replay_scan(d);
-  rank_decisions(d);
-  if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
-  rank_orders(d);
-  scan_findings(d);
+  const doctor_report d = diagnose(s, false);
   FUZZ_CHECK(d.outcome == 3 || d.outcome == 5 || d.outcome == 7);
   FUZZ_CHECK(!d.findings.empty() || d.outcome == 3);
   FUZZ_CHECK(d.order_fragile.size() == d.order.size());

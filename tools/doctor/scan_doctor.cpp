@@ -6,7 +6,7 @@
 #include "doctor/doctor_replay.h"
 #include "doctor/doctor_splits.h"
 
-doctor_report diagnose(const doctor_scan& s) {
+doctor_report diagnose(const doctor_scan& s, bool search_orders) {
   doctor_report d;
   d.scan = s;
   replay_scan(d);
@@ -14,7 +14,7 @@ doctor_report diagnose(const doctor_scan& s) {
   rank_decisions(d);
   if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
   // Overwrites the solver's arrays with each rearrangement it tries.
-  find_order_mistakes(d);
+  if (search_orders) find_order_mistakes(d);
   rank_orders(d);
   scan_findings(d);
   return d;

@@ -18,8 +18,10 @@
 #include "doctor/doctor_report.h"
 #include "doctor/doctor_words.h"
 
-// Replays the classification of the scan and explains it.
-doctor_report diagnose(const doctor_scan& s);
+// Replays the classification of the scan and explains it; search_orders
+// false leaves out the search of reading orders (the fuzz target, whose
+// sanitizers make that search a hundred times slower).
+doctor_report diagnose(const doctor_scan& s, bool search_orders = true);
 
 // The report for a terminal (colour: ANSI escapes) or a plain file.
 std::string report_text(const doctor_report& d, bool colour);
