@@ -24,6 +24,7 @@
 #include "doctor/doctor_order.h"
 #include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
+#include "order_named.h"
 #include "host/host_link.h"
 #include "link/robot_link.h"
 #include "link/solver_harness.h"
@@ -39,17 +40,6 @@ struct tally {
   int scans = 0, drew = 0, named = 0, alone = 0, several = 0, accepted = 0;
   double total_ms = 0, worst_ms = 0;
 };
-
-// The made order among the findings, up to a turn of the whole cube.
-bool names(const doctor_report& d, const reading_order& made) {
-  for (int t = 0; t < whole_cube_turns; ++t) {
-    reading_order turned;
-    for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, made[j]);
-    for (const order_finding& o : d.order)
-      if (o.from == turned) return true;
-  }
-  return false;
-}
 
 void count(tally& t, const doctor_report& d, double ms, const reading_order* made) {
   ++t.scans;

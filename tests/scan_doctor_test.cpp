@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,7 +79,8 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
   std::vector<int> misread_numbers;
   for (int i = 0; i < 54; ++i) misread_numbers.insert(misread_numbers.end(), {misread.r[i], misread.g[i], misread.b[i]});
 
-  // Readings of no cube at all, as when the faces are scanned out of order.
+  // Readings of no cube at all: in whatever order they were stored, they
+  // fall into no six colours.
   std::mt19937 gen(1);
   std::vector<int> noise_numbers(162);
   for (int& v : noise_numbers) v = std::uniform_int_distribution<int>(0, 400)(gen);
@@ -114,7 +116,8 @@ TEST_F(ScanDoctor, ExplainsEachKindOfScan) {
       {"two swapped edges", scan_text(cube_from_layout(swapped), sensor_model{}), 5, piece_facelets, {},
        "cannot be solved: two swapped pieces"},
       {"no cube at all", numbers_text(noise_numbers), 7, none, {},
-       "of the 20 pieces are impossible, far more than a misread sticker or two makes"},
+       "of the 20 pieces are impossible, and the readings do not fall into six clear colours wherever they were "
+       "stored"},
       {"cut-off scan", scan_text(c3, sensor_model{}, sim_fault::cut), 7, numbers_read, {100},
        "the robot program wrote 100 numbers, not 162; the solver counts the missing readings as 0 from face 3 "
        "position 6 on"},
@@ -210,7 +213,7 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   EXPECT_FALSE(scan_from_log(log, 2, "log").balanced_only);
   EXPECT_TRUE(scan_from_log(log, 4, "log").balanced_only);
   const doctor_report cut = diagnose(scan_from_log(log, 3, "log"));
-  EXPECT_TRUE(has(cut.findings, "the robot program wrote 100 numbers, not 162 (or text after them)"));
+  EXPECT_TRUE(has(cut.findings, "the robot program wrote 100 numbers, not 162 (or text after them, such as a decimal point"));
   // The last request by default.
   const doctor_report last = diagnose(scan_from_log(log, 0, "log"));
   EXPECT_EQ(last.refusal, "Scan ambiguous: centres 0 and 1 read alike");
@@ -218,6 +221,72 @@ TEST_F(ScanDoctor, ReadsTheSolversOwnLog) {
   EXPECT_THROW(scan_from_log(log, 5, "log"), std::runtime_error);
   EXPECT_THROW(scan_from_log("Twistrobo\n", 0, "log"), std::runtime_error);
   EXPECT_FALSE(looks_like_log(scans[0]));
+}
+
+TEST_F(ScanDoctor, KeepsTheRequestsOfADamagedLogApart) {
+  // Three requests served by the solver's own code: a clean scan (3), a scan
+  // whose fourth number has decimals (7), another clean scan (3). Each
+  // damage below spoils one request; the others keep their numbers.
+  scratch_dir dir;
+  cwd_guard cwd(dir.path());
+  prepare_solve_request();
+  // Cubes a turn or two from solved: the search ends at once.
+  cube one, two;
+  one.rot(1, 1);
+  two.rot(4, 2);
+  two.rot(0, -1);
+  const std::string scans[3] = {scan_text(one, typical(1, 5)), "230\r240\r240\r40.5\r50\r60\r",
+                                scan_text(two, typical(1, 6))};
+  testing::internal::CaptureStdout();
+  for (const std::string& text : scans) {
+    dir.write("kq7dat.rtf", text);
+    serve_solve_request();
+  }
+  const std::string log = "Twistrobo\n" + testing::internal::GetCapturedStdout();
+  ASSERT_EQ(log_requests(log).size(), 3u);
+  // From the log alone a number with decimals looks like a scan cut short.
+  EXPECT_TRUE(has(diagnose(scan_from_log(log, 2, "log")).findings,
+                  "the robot program wrote 4 numbers, not 162 (or text after them, such as a decimal point"));
+
+  // Where part first stands in a request (its answer line ends it).
+  auto nth = [&](int request, const std::string& part) {
+    std::size_t at = 0;
+    for (int k = 1; k < request; ++k) at = std::min({log.find("Solved\n", at), log.find("error?\n", at)}) + 1;
+    return log.find(part, at);
+  };
+  auto without_line = [&](std::size_t at) { return log.substr(0, at) + log.substr(log.find('\n', at) + 1); };
+  const std::size_t face0_of_2 = nth(2, "Face: 0 ");
+  const std::size_t answer_of_1 = nth(1, "Solved");
+  const std::size_t face2_of_3 = nth(3, "Face: 2 ");
+  struct row {
+    const char* name;
+    std::string log;
+    int damaged;
+    std::string why;
+  };
+  const row rows[] = {
+      {"a reading line missing", without_line(face0_of_2), 2, "its reading line 1 is of face 1, not face 0"},
+      {"an answer line missing", without_line(answer_of_1), 1, "its answer line is missing"},
+      {"cut in a reading line", log.substr(0, face2_of_3 + 40), 3, "log line with fewer than nine readings"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ASSERT_EQ(log_requests(r.log).size(), 3u);
+    for (int k = 1; k <= 3; ++k) {
+      if (k == r.damaged) {
+        EXPECT_THROW(scan_from_log(r.log, k, "log"), log_request_unreadable);
+        continue;
+      }
+      const doctor_scan s = scan_from_log(r.log, k, "log");
+      EXPECT_EQ(s.source, "log, request " + std::to_string(k) + " of 3");
+      EXPECT_EQ(s.logged_response, k == 2 ? 7 : 3);
+      EXPECT_TRUE(has(diagnose(s).notes, "request " + std::to_string(r.damaged) +
+                                             " of the log is damaged (a line missing or cut: " + r.why));
+    }
+    // "The last" is the last whole request.
+    EXPECT_EQ(scan_from_log(r.log, 0, "log").source, std::string("log, request ") + (r.damaged == 3 ? "2" : "3") +
+                                                         " of 3");
+  }
 }
 
 TEST_F(ScanDoctor, NamesNumbersAsWritten) {
@@ -267,6 +336,8 @@ namespace {
 // facelets of the net by their data-facelet attribute.
 struct svg_seen {
   std::vector<int> facelets;
+  std::map<std::string, std::map<int, std::string>> fill;  // by class, then facelet
+  std::vector<int> rings;  // facelets ringed in their classified colour
   std::vector<int> marked_faces;  // faces marked as read in the wrong order
   int scripts = 0;
   int links = 0;
@@ -278,8 +349,11 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) 
   if (el == "script" || el == "foreignObject") ++seen.scripts;
   bool facelet = false, mark = false;
   int index = -1, face = -1;
+  std::string cls, fill;
   for (int i = 0; attrs[i]; i += 2) {
     const std::string key = attrs[i], value = attrs[i + 1];
+    if (key == "class") cls = value;
+    if (key == "fill") fill = value;
     if (key == "class" && value == "facelet") facelet = true;
     if (key == "data-facelet") index = std::stoi(value);
     if (key == "class" && value == "order-mark") mark = true;
@@ -287,6 +361,8 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** attrs) 
     if (key == "href" || key == "xlink:href" || value.find("url(http") != std::string::npos) ++seen.links;
   }
   if (facelet) seen.facelets.push_back(index);
+  if (index >= 0 && cls != "classified") seen.fill[cls][index] = fill;
+  if (cls == "classified") seen.rings.push_back(index);
   if (mark) seen.marked_faces.push_back(face);
 }
 
@@ -328,4 +404,56 @@ TEST_F(ScanDoctor, PictureIsWellFormedWithAllFacelets) {
     EXPECT_EQ(seen.scripts, 0);
     EXPECT_EQ(seen.links, 0);
   }
+}
+
+namespace {
+
+svg_seen parse_svg(const std::string& svg) {
+  svg_seen seen;
+  XML_Parser p = XML_ParserCreate("UTF-8");
+  XML_SetUserData(p, &seen);
+  XML_SetStartElementHandler(p, on_start);
+  EXPECT_EQ(XML_Parse(p, svg.data(), static_cast<int>(svg.size()), 1), XML_STATUS_OK);
+  XML_ParserFree(p);
+  return seen;
+}
+
+// A reading as the picture should fill it: the scan's largest reading full.
+std::string fill_of_reading(int r, int g, int b, int largest) {
+  char out[8];
+  auto ch = [&](int v) { return std::min(255, 255 * v / largest); };
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", ch(r), ch(g), ch(b));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ScanDoctor, PictureFillsEachFaceletWithItsReading) {
+  // Every face's centre stored first: the solver's lists mix centres with
+  // stickers, so some readings are classified as another colour than they
+  // show. The net fills each facelet with its reading and rings those in
+  // their classified colour; beside the readings as stored, the readings put
+  // back in the order found.
+  const reading_order from = order_of(parse_scan_mistake("order:801234567"));
+  const doctor_report d = diagnose(scan_from_data(
+      numbers_text(apply_order(from, scan_numbers_of(seeded_cube(7), typical(1, 1), sim_fault::none))), "scan"));
+  ASSERT_FALSE(d.order.empty());
+  const svg_seen seen = parse_svg(report_svg(d));
+  std::vector<int> rung;
+  int r[54], g[54], b[54];
+  undo_order(d.order.front().from, d.scan.r, r);
+  undo_order(d.order.front().from, d.scan.g, g);
+  undo_order(d.order.front().from, d.scan.b, b);
+  for (int x = 0; x < 54; ++x) {
+    SCOPED_TRACE(x);
+    const std::string own = fill_of_reading(d.scan.r[x], d.scan.g[x], d.scan.b[x], d.largest);
+    EXPECT_EQ(seen.fill.at("facelet").at(x), own);
+    EXPECT_EQ(seen.fill.at("stored").at(x), own);
+    EXPECT_EQ(seen.fill.at("put-back").at(x), fill_of_reading(r[x], g[x], b[x], d.largest));
+    if (d.shows[x] != d.colour[x]) rung.push_back(x);
+  }
+  EXPECT_FALSE(rung.empty());
+  EXPECT_EQ(sorted(seen.rings), rung);
+  // Put back, the centres are where the sensor read them.
+  for (int f = 0; f < 6; ++f) EXPECT_EQ(r[9 * f + 8], d.scan.r[9 * f]);
 }

@@ -1,6 +1,8 @@
 #include "doctor/doctor_findings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -10,10 +12,62 @@
 #include "doctor/doctor_words.h"
 #include "sim/random_cube.h"
 
+bool order_is_cause(const doctor_report& d) {
+  // No decision between colours of the put-back cube is fragile.
+  return std::find(d.order_fragile.begin(), d.order_fragile.end(), 0) != d.order_fragile.end();
+}
+
 namespace {
 
+// A reading that shows no colour: dark beside the scan's largest, or
+// clipped at it in a scan too bright.
+bool no_colour(const doctor_report& d, int x) {
+  const int top = std::max({d.scan.r[x], d.scan.g[x], d.scan.b[x]});
+  return d.largest < safe_largest_low || 8 * top < d.largest || (d.largest > safe_largest_high && top == d.largest);
+}
+
+// Two faces whose nine readings agree position by position, within a few
+// counts of noise: no cube shows that, a face scanned twice does. Readings
+// that show no colour agree whatever they show: none is named there. -1, -1
+// when none.
+std::pair<int, int> face_scanned_twice(const doctor_report& d) {
+  const doctor_scan& s = d.scan;
+  const int tolerance = d.largest / 32;
+  auto near = [&](const int* v, int x, int y) { return std::abs(v[x] - v[y]) <= tolerance; };
+  for (int f1 = 0; f1 < 6; ++f1)
+    for (int f2 = f1 + 1; f2 < 6; ++f2) {
+      bool same = !no_colour(d, 9 * f1 + 8);
+      for (int k = 0; k < 9 && same; ++k) {
+        const int x = 9 * f1 + k, y = 9 * f2 + k;
+        same = near(s.r, x, y) && near(s.g, x, y) && near(s.b, x, y);
+      }
+      if (same) return {f1, f2};
+    }
+  return {-1, -1};
+}
+
+// Two centres read alike: the sensor saw no colour only where their readings
+// are dark or saturated; at a good brightness the readings were stored in the
+// centres' place or one face was scanned twice.
+void alike_findings(const doctor_report& d, std::vector<std::string>& fnd) {
+  const doctor_scan& s = d.scan;
+  const int x = 9 * d.alike_f1 + 8;
+  if (d.largest == 0) {
+    fnd.push_back("every reading is 0: the sensor is covered or unplugged, or the robot program wrote "
+                  "zeros instead of its readings");
+  } else if (no_colour(d, x)) {
+    fnd.push_back("the centres of faces " + std::to_string(d.alike_f1) + " and " + std::to_string(d.alike_f2) +
+                  " read alike: the sensor saw no colour there (covered, unplugged or saturated)");
+  } else {
+    fnd.push_back("two centres read the same colour (" + std::to_string(s.r[x]) + "," + std::to_string(s.g[x]) +
+                  "," + std::to_string(s.b[x]) + "): is each face's ninth reading its centre, or was one face "
+                  "scanned twice? They are the centres of faces " + std::to_string(d.alike_f1) + " and " +
+                  std::to_string(d.alike_f2));
+  }
+}
+
 // What the file itself shows: numbers missing or written with decimals, a
-// reading out of range, two centres alike.
+// reading out of range, a face scanned twice, two centres alike.
 void file_findings(const doctor_report& d, std::vector<std::string>& fnd) {
   const doctor_scan& s = d.scan;
   if (s.n_read < 162 && s.decimal_number > 0) {
@@ -23,7 +77,7 @@ void file_findings(const doctor_report& d, std::vector<std::string>& fnd) {
     std::string f = "the robot program wrote " + std::to_string(s.n_read) + (s.n_read == 1 ? " number" : " numbers") +
                     ", not 162";
     if (!s.stop_text.empty()) f += ", then text the solver cannot read (\"" + s.stop_text + "\")";
-    else if (s.from_log) f += " (or text after them)";
+    else if (s.from_log) f += " (or text after them, such as a decimal point: the program must write whole numbers)";
     const int first_missing = s.n_read / 3;
     f += "; the solver counts the missing readings as 0 from " + facelet_name(first_missing) +
          " on: make the program write all six faces and close the file before it writes the command";
@@ -35,14 +89,12 @@ void file_findings(const doctor_report& d, std::vector<std::string>& fnd) {
          (s.bad_value.empty() ? " (the log shows it as 0)" : ", outside 0..32767") +
          ": no sensor reports that; check which variable the program writes there";
     fnd.push_back(f);
-  } else if (d.alike && d.order.empty()) {
-    if (d.largest == 0) {
-      fnd.push_back("every reading is 0: the sensor is covered or unplugged, or the robot program wrote "
-                    "zeros instead of its readings");
-    } else {
-      fnd.push_back("the centres of faces " + std::to_string(d.alike_f1) + " and " + std::to_string(d.alike_f2) +
-                    " read alike: the sensor saw no colour there (covered, unplugged or saturated)");
-    }
+  } else if (const auto [f1, f2] = face_scanned_twice(d); f1 >= 0) {
+    fnd.push_back("faces " + std::to_string(f1) + " and " + std::to_string(f2) + " hold the same nine readings: "
+                  "one face was scanned twice, in the other's place; check that the robot turns the cube to "
+                  "the next face before each scan");
+  } else if (d.alike && !order_is_cause(d)) {
+    alike_findings(d, fnd);
   }
 }
 
@@ -96,6 +148,21 @@ std::vector<std::string> order_findings(const doctor_report& d) {
   return prog;
 }
 
+// An order of the readings whose put-back cube still has close calls of
+// colour: a wrong order can fit misread readings by chance, so the sensor
+// comes first and the order is only possible.
+void possible_orders(const doctor_report& d, std::vector<std::string>& fnd) {
+  const int fragile = *std::min_element(d.order_fragile.begin(), d.order_fragile.end());
+  fnd.push_back(std::string(d.order.size() == 1 ? "an order of the readings is" : "orders of the readings are") +
+                " possible, but not sure while the sensor misreads: put back, the readings still leave " +
+                std::to_string(fragile) + (fragile == 1 ? " decision" : " decisions") +
+                " between colours closer than half their usual distance, and an order can fit such readings by "
+                "chance; fix the sensor first and scan again");
+  const std::size_t shown = std::min<std::size_t>(d.order.size(), 3);
+  for (std::size_t i = 0; i < shown; ++i) fnd.push_back("possible: " + d.order[i].sentence);
+  if (shown < d.order.size()) fnd.push_back("and " + std::to_string(d.order.size() - shown) + " more possible orders");
+}
+
 // Impossible pieces, and the stickers most likely misread.
 void piece_findings(doctor_report& d, std::vector<std::string>& fnd) {
   // The first few say enough; a scan with many is misread as a whole.
@@ -103,6 +170,12 @@ void piece_findings(doctor_report& d, std::vector<std::string>& fnd) {
   if (d.pieces.size() > 5 && !window)
     fnd.push_back(std::to_string(d.pieces.size()) + " of the 20 pieces are impossible: at this brightness the "
                   "colours run together; fix the brightness first");
+  else if (d.pieces.size() > 5 && d.pooled_fragile > 0)
+    fnd.push_back(std::to_string(d.pieces.size()) + " of the 20 pieces are impossible, and the readings do not "
+                  "fall into six clear colours wherever they were stored (" + std::to_string(d.pooled_fragile) +
+                  " decisions between colours closer than half their usual distance): the sensor misreads; "
+                  "check that it reports colour, that the light is even and that it sits as close to every "
+                  "sticker");
   else if (d.pieces.size() > 5)
     fnd.push_back(std::to_string(d.pieces.size()) + " of the 20 pieces are impossible, far more than a misread "
                   "sticker or two makes: check the order in which the robot program scans the faces and the "
@@ -148,9 +221,7 @@ void arrangement_findings(const doctor_report& d, std::vector<std::string>& fnd)
 }
 
 void close_call(const doctor_report& d, std::vector<std::string>& fnd) {
-  // Once the order explains the scan, the decisions on the misplaced
-  // readings say nothing about the sensor.
-  if (!d.fragile.empty() && d.refusal.empty() && d.order.empty()) {
+  if (!d.fragile.empty() && d.refusal.empty()) {
     const doctor_split& sp = d.splits.front();
     fnd.push_back(std::string("close call on the ") + list_name(sp.list) + ": " + colour_names[sp.lower] + "/" +
                   colour_names[sp.upper] + " split between " + facelet_name(sp.a) + " (" +
@@ -165,13 +236,13 @@ void close_call(const doctor_report& d, std::vector<std::string>& fnd) {
 void scan_findings(doctor_report& d) {
   // Findings, the most important first.
   std::vector<std::string>& fnd = d.findings;
+  const bool sure = order_is_cause(d);
   file_findings(d, fnd);
   brightness_findings(d, fnd);
-  fnd.insert(fnd.end(), d.order_notes.begin(), d.order_notes.end());
-  if (!d.order.empty()) {
-    // An order of the readings explains the whole scan: the impossible or
-    // unsolvable pieces follow from it, not from misread stickers, so none
-    // are named.
+  if (sure) {
+    // An order of the readings explains the whole scan and makes a confident
+    // cube: the impossible or unsolvable pieces follow from it, not from
+    // misread stickers, so none are named.
     const std::vector<std::string> prog = order_findings(d);
     fnd.insert(fnd.begin(), prog.begin(), prog.end());
   } else if (d.refusal.empty() && !d.cls.pieces_legal) {
@@ -181,5 +252,9 @@ void scan_findings(doctor_report& d) {
   } else if (d.outcome == 3) {
     fnd.push_back("the scan is good: the solver reads a cube it can solve");
   }
-  close_call(d, fnd);
+  if (!sure) close_call(d, fnd);
+  if (!sure && !d.order.empty()) possible_orders(d, fnd);
+  // What the search did not reach, mirror images left out and how the
+  // log's other requests agree come after what the sensor shows.
+  fnd.insert(fnd.end(), d.order_notes.begin(), d.order_notes.end());
 }

@@ -7,3 +7,8 @@
 
 // Fills d.findings and d.suspects.
 void scan_findings(doctor_report& d);
+
+// An order of the readings is the cause only where the readings put back in
+// it make a confident cube (d.order_fragile): the text and the picture then
+// name no sticker.
+bool order_is_cause(const doctor_report& d);

@@ -1,5 +1,6 @@
 #include "doctor/doctor_input.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -80,19 +81,67 @@ bool looks_like_log(std::string_view text) {
          starts_with(text, "Twistrobo");
 }
 
+namespace {
+
+// The face number of a "Face: f" line, -1 for any other line.
+int face_of(const std::string& line) {
+  int f = -1;
+  return starts_with(line, "Face: ") && std::sscanf(line.c_str(), "Face: %d", &f) == 1 ? f : -1;
+}
+
+bool answer_line(const std::string& line) {
+  return line == "Solved" || line == "Cube error?" || line == "Scan error?";
+}
+
+}  // namespace
+
 std::vector<std::vector<std::string>> log_requests(std::string_view text) {
   std::vector<std::vector<std::string>> out;
+  bool open = false;         // the last request has not reached its answer line
+  bool first_block = false;  // and holds reading lines only
   std::string prev;
   for (const std::string& line : split_lines(text)) {
-    // A request begins with the reading lines of face 0, unless they follow
-    // those of face 5 (the raw block after the balanced one) or the line that
-    // announces the redone attempt.
-    if (starts_with(line, "Face: 0 ") && !starts_with(prev, "Face: 5 ") && !starts_with(prev, "Valid pieces:"))
-      out.emplace_back();
-    if (!out.empty()) out.back().push_back(line);
+    if (starts_with(line, "Face: ")) {
+      // A reading line goes on the request only where it goes on its block,
+      // or starts the raw block after the request's first (up to face 5) or
+      // the block redone after "Valid pieces:"; anything else is the next
+      // request, even where lines were lost in between.
+      const bool goes_on = open && ((starts_with(prev, "Face: ") &&
+                                     (face_of(line) != 0 || (face_of(prev) == 5 && first_block))) ||
+                                    (starts_with(prev, "Valid pieces:") && face_of(line) == 0));
+      if (!goes_on) out.emplace_back(), first_block = true;
+      open = true;
+    } else if (!open) {
+      prev = line;
+      continue;  // the start-up lines, or what follows an answer
+    } else {
+      first_block = false;
+    }
+    out.back().push_back(line);
+    if (answer_line(line)) open = false;
     prev = line;
   }
   return out;
+}
+
+std::string request_damage(const std::vector<std::string>& lines, bool last) {
+  int n = 0;
+  while (n < static_cast<int>(lines.size()) && starts_with(lines[n], "Face: ")) ++n;
+  for (int k = 0; k < n; ++k) {
+    doctor_scan s;
+    if (face_of(lines[k]) != k % 6)
+      return "its reading line " + std::to_string(k + 1) + " is of face " + std::to_string(face_of(lines[k])) +
+             ", not face " + std::to_string(k % 6);
+    try {
+      parse_face_line(lines[k], s);
+    } catch (const log_request_unreadable& e) {
+      return e.what();
+    }
+  }
+  if (n != 6 && n != 12) return "expected six or twelve reading lines, found " + std::to_string(n);
+  if (std::none_of(lines.begin(), lines.end(), answer_line))
+    return last ? "the log ends inside it, before the solver's answer" : "its answer line is missing";
+  return "";
 }
 
 doctor_scan scan_from_log(std::string_view text, int request, const std::string& name) {
@@ -102,19 +151,30 @@ doctor_scan scan_from_log(std::string_view text, int request, const std::string&
   if (request < 0 || request > count)
     throw std::runtime_error(name + ": the log holds " + std::to_string(count) + " requests, not " +
                              std::to_string(request));
-  const int n = request == 0 ? count : request;
+  // Requests keep the numbers the solver served them by; a damaged one is
+  // counted and noted, and the last whole one stands for "the last".
+  std::vector<std::string> damage(reqs.size());
+  std::vector<std::string> damaged;
+  int last_whole = 0;
+  for (int k = 1; k <= count; ++k) {
+    damage[k - 1] = request_damage(reqs[k - 1], k == count);
+    if (damage[k - 1].empty()) last_whole = k;
+    else damaged.push_back("request " + std::to_string(k) + " of the log is damaged (a line missing or cut: " +
+                           damage[k - 1] + "): skipped");
+  }
+  const int n = request != 0 ? request : last_whole != 0 ? last_whole : count;
   const std::vector<std::string>& lines = reqs[n - 1];
 
   doctor_scan s;
   s.source = name + ", request " + std::to_string(n) + " of " + std::to_string(count);
+  if (!damage[n - 1].empty()) throw log_request_unreadable(s.source + ": " + damage[n - 1]);
   s.from_log = true;
   s.log_lines = lines;
+  s.log_damaged = damaged;
   // The first block holds the white-balanced values, a second one right after
   // it the raw readings (the attempts went on to the raw metrics).
   int face_lines = 0;
-  while (face_lines < static_cast<int>(lines.size()) && starts_with(lines[face_lines], "Face: ")) ++face_lines;
-  if (face_lines != 6 && face_lines != 12)
-    throw log_request_unreadable(s.source + ": expected six or twelve reading lines, found " + std::to_string(face_lines));
+  while (starts_with(lines[face_lines], "Face: ")) ++face_lines;
   s.balanced_only = face_lines == 6;
   for (int k = face_lines - 6; k < face_lines; ++k) parse_face_line(lines[k], s);
   for (const std::string& l : lines) {

@@ -13,17 +13,24 @@
 // A solver log holds "Face: " reading lines; anything else is a data file.
 bool looks_like_log(std::string_view text);
 
-// The requests of a log, each as its lines; request 1 is the first.
+// The requests of a log, each as its lines, numbered as the solver served
+// them (request 1 the first): a request that lost or cut a line is one of
+// them, never merged into the next.
 std::vector<std::vector<std::string>> log_requests(std::string_view text);
+
+// Why a request's lines are not whole (its reading lines not six or twelve
+// in order, one cut, no answer line), "" when they are; last: the log's last
+// request.
+std::string request_damage(const std::vector<std::string>& lines, bool last);
 
 // A request of the log whose reading lines cannot be read.
 struct log_request_unreadable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Scan of request n (1-based; 0: the last) of a solver log. Throws
-// std::runtime_error when the log holds no such request, and
-// log_request_unreadable when its reading lines cannot be read.
+// Scan of request n (1-based; 0: the last whole one) of a solver log, with
+// the damaged requests of the log noted. Throws std::runtime_error when the
+// log holds no such request, and log_request_unreadable when it is damaged.
 doctor_scan scan_from_log(std::string_view text, int request, const std::string& name);
 
 // Scan of a data file, read as the solver reads one.

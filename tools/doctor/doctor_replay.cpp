@@ -173,6 +173,7 @@ void replay_scan(doctor_report& d) {
       d.notes.push_back("the replay's log lines differ from the solver's: the log may come from another "
                         "version of the solver");
     }
+    d.notes.insert(d.notes.end(), s.log_damaged.begin(), s.log_damaged.end());
     if (s.logged_response != 0 && s.logged_response != d.outcome)
       d.notes.push_back("the solver answered " + std::to_string(s.logged_response) + ", the replay gives " +
                         std::to_string(d.outcome));

@@ -43,6 +43,7 @@ struct doctor_scan {
   std::vector<std::string> log_lines;
   int logged_response = 0;
   int logged_alike_f1 = -1, logged_alike_f2 = -1;  // "Scan ambiguous: centres f1 and f2"
+  std::vector<std::string> log_damaged;  // the damaged requests of the log, skipped
 };
 
 // One decision between two neighbouring groups of a sorted list: facelet a
@@ -125,6 +126,18 @@ struct doctor_report {
   // and are added beside these.
   std::vector<std::string> findings;  // key sentences, most important first
   std::vector<std::string> notes;     // how the replay compares with the log
+  // Per order of `order`, the fragile decisions of the readings put back in
+  // it (doctor_splits.h): an order is offered as the cause only where they
+  // make a confident cube, none fragile.
+  std::vector<int> order_fragile;
+  // The fragile decisions when the 54 readings are ranked as one list, nine
+  // per colour, wherever they were stored: above 0 the sensor does not tell
+  // the six colours clearly apart.
+  int pooled_fragile = 0;
+  // The colour each reading shows when the 54 are ranked as one list by the
+  // attempt the cube came from: where it is not the colour classified, the
+  // reading's list made it another (the picture rings it).
+  int shows[54] = {};
 
   // The turning check (doctor_turning.h), when the request before this one
   // was answered with moves: how the answer was recovered, the findings, and

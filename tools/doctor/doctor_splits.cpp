@@ -5,14 +5,19 @@
 
 #include "colour/colour_classify.h"
 #include "colour/scan_data.h"
+#include "doctor/doctor_replay.h"
 
 namespace {
 
 constexpr int white = 4;
 
-int list_of_facelet(int x) {
+// The list of a facelet: 0 centres, 1 corners, 2 edges; list 3 holds all
+// 54, wherever they were stored.
+constexpr int pooled_list = 3;
+
+bool in_list(int x, int list) {
   const int pos = x % 9;
-  return pos == 8 ? 0 : pos % 2 == 0 ? 1 : 2;
+  return list == pooled_list || list == (pos == 8 ? 0 : pos % 2 == 0 ? 1 : 2);
 }
 
 // Ranks grow from the lower group to the upper one whatever the key's order.
@@ -64,7 +69,7 @@ side_split make_split(int list, int lower_colour, int upper_colour, int cmp, con
 void list_splits(int list, int st, const int* col, std::vector<side_split>& out) {
   std::vector<int> f;
   for (int x = 0; x < n_facelets; ++x)
-    if (list_of_facelet(x) == list) f.push_back(x);
+    if (in_list(x, list)) f.push_back(x);
   const int n = static_cast<int>(f.size()) / 6;
   const strategy_plan p = plan_of(st);
 
@@ -157,4 +162,54 @@ void rank_decisions(doctor_report& d) {
     for (int x : {sp.a, sp.b})
       if (std::find(d.fragile.begin(), d.fragile.end(), x) == d.fragile.end()) d.fragile.push_back(x);
   }
+}
+
+namespace {
+
+int fragile_count(const std::vector<doctor_split>& v) {
+  return static_cast<int>(
+      std::count_if(v.begin(), v.end(), [](const doctor_split& sp) { return sp.margin < fragile_margin; }));
+}
+
+// The fewest fragile decisions of any strategy that ranks all 54 raw
+// readings as one list, nine per colour (colours: as pooled_colours gives
+// them, whose metrics of the raw readings are still in the solver's arrays):
+// how clearly the sensor tells the six colours apart, whatever order the
+// readings were stored in.
+int pooled_fragile(const int colours[24][54]) {
+  int fewest = n_facelets;
+  for (int st = 0; st < 12; ++st) {
+    std::vector<side_split> sp;
+    list_splits(pooled_list, st, colours[12 + st], sp);
+    std::vector<doctor_split> v;
+    for (const side_split& x : sp)
+      if (x.s.a >= 0) v.push_back(x.s);
+    fewest = std::min(fewest, fragile_count(v));
+  }
+  return fewest;
+}
+
+}  // namespace
+
+void rank_orders(doctor_report& d) {
+  d.order_fragile.clear();
+  for (const order_finding& o : d.order) {
+    doctor_report back;
+    undo_order(o.from, d.scan.r, back.scan.r);
+    undo_order(o.from, d.scan.g, back.scan.g);
+    undo_order(o.from, d.scan.b, back.scan.b);
+    replay_scan(back);
+    rank_decisions(back);
+    // The solver accepts every order kept, so its decisions count.
+    d.order_fragile.push_back(fragile_count(back.splits));
+  }
+  std::copy(d.colour, d.colour + n_facelets, d.shows);
+  if (d.scan.n_read < 162 || d.scan.bad_facelet >= 0) return;
+  // The colour each reading shows wherever it was stored, by the attempt the
+  // cube came from; and for a scan not solved, can the sensor tell the
+  // colours apart?
+  int colours[24][54];
+  pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+  std::copy(colours[d.cls.attempt], colours[d.cls.attempt] + n_facelets, d.shows);
+  if (d.outcome != 3) d.pooled_fragile = pooled_fragile(colours);
 }

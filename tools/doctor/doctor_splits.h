@@ -14,6 +14,13 @@ inline constexpr double fragile_margin = 0.5;
 // replay left in the solver's arrays, so it runs right after replay_scan.
 void rank_decisions(doctor_report& d);
 
+// How sure the colours are once the readings are put back in each order of
+// d.order: fills d.order_fragile with the fragile decisions of each, the
+// readings replayed as a scan of their own (0: a confident cube); d.shows;
+// and for a whole scan not solved, d.pooled_fragile. Overwrites the solver's
+// arrays.
+void rank_orders(doctor_report& d);
+
 // "centres", "corners", "edges".
 const char* list_name(int list);
 

@@ -1,7 +1,9 @@
 // The scan doctor's picture: one SVG file, no scripts, no fonts or images
-// from elsewhere. Left the net in the classified colours with each
-// facelet's reading; right the hue/saturation plot of the 54 facelets with
-// the group boundaries; below the findings.
+// from elsewhere. Left the net, each facelet filled with the colour of its
+// own reading and ringed in its classified colour where that is another;
+// right the hue/saturation plot of the 54 facelets with the group
+// boundaries; below, for an order of the readings, the readings as stored
+// beside the readings put back in it; then the findings.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +12,13 @@
 #include <vector>
 
 #include "colour/colour_names.h"
+#include "doctor/doctor_findings.h"
 #include "doctor/scan_doctor.h"
+#include "sim/scan_mistake.h"
 
 namespace {
 
 constexpr const char* fill_of[6] = {"#d32f2f", "#1e63c4", "#f57c00", "#2e8b3e", "#f4f4f0", "#fbd234"};
-constexpr const char* ink_of[6] = {"#ffffff", "#ffffff", "#1a1a1a", "#ffffff", "#1a1a1a", "#1a1a1a"};
 constexpr const char* list_names[3] = {"centres", "corners", "edges"};
 constexpr const char* list_dash[3] = {"2 3", "", "7 4"};
 
@@ -65,6 +68,38 @@ std::vector<std::string> wrap(const std::string& text, std::size_t width) {
 }
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+
+// The colour a reading shows, on one scale for the whole scan (its largest
+// reading full brightness), as "#rrggbb".
+std::string reading_fill(const doctor_report& d, int r, int g, int b) {
+  const long top = std::max(1, d.largest);
+  char out[8];
+  auto ch = [&](int v) { return static_cast<int>(std::clamp(255L * v / top, 0L, 255L)); };
+  std::snprintf(out, sizeof out, "#%02x%02x%02x", ch(r), ch(g), ch(b));
+  return out;
+}
+
+// Dark ink on a light fill, light ink on a dark one.
+const char* ink_on(const doctor_report& d, int r, int g, int b) {
+  const long top = std::max(1, d.largest);
+  return 299L * r + 587L * g + 114L * b > 550L * top ? "#1a1a1a" : "#ffffff";
+}
+
+// The nine readings of each face as a small net at (x, y), cell pixels a
+// facelet, each filled with the colour of its reading.
+void reading_net(std::ostringstream& o, const doctor_report& d, int x, int y, int cell, const int* r, const int* g,
+                 const int* b, const char* cls) {
+  for (int f = 0; f < 6; ++f)
+    for (int k = 0; k < 9; ++k) {
+      const int i = 9 * f + k;
+      const int cx = x + (3 * face_col[f] + cell_col[k]) * cell + face_col[f] * 4;
+      const int cy = y + (3 * face_row[f] + cell_row[k]) * cell + face_row[f] * 4;
+      o << "<rect class=\"" << cls << "\" data-facelet=\"" << i << "\" x=\"" << cx << "\" y=\"" << cy
+        << "\" width=\"" << cell - 1 << "\" height=\"" << cell - 1 << "\" fill=\"" << reading_fill(d, r[i], g[i], b[i])
+        << "\" stroke=\"#777\" stroke-width=\"0.5\"><title>" << esc(facelet_name(i)) << ": reading " << r[i] << ", "
+        << g[i] << ", " << b[i] << "</title></rect>\n";
+    }
+}
 
 // A small net of letters at (x, y), cell pixels a facelet; facelets that
 // differ from other (when given) are outlined.
@@ -119,6 +154,8 @@ struct picture {
   std::vector<std::string> order_lines;
   std::vector<std::string> read_as = std::vector<std::string>(6);
   int order_y = 0, text_y = 0;
+  // The readings as stored and put back in the first order found, side by side.
+  int put_back_y = 0, small_put_back = 20;
   // The turning check below the findings: its lines, then the two small nets.
   std::vector<std::string> turning;
   int turn_y = 0, small = 16, height = 0;
@@ -142,7 +179,9 @@ picture layout_of(const doctor_report& d) {
       p.read_as[f] += d.order[i].read_as[j];
     }
   p.order_y = p.net_y + 3 * p.face_w + 2 * p.face_gap + 50;
-  p.text_y = p.order_y + 10 + (p.order_lines.empty() ? 0 : 24 + 18 * static_cast<int>(p.order_lines.size()));
+  p.put_back_y = p.order_y + 24 + 18 * static_cast<int>(p.order_lines.size()) + 24;
+  p.text_y = p.order_y + 10 +
+             (p.order_lines.empty() ? 0 : p.put_back_y - p.order_y + 9 * p.small_put_back + 24);
   for (const std::string& n : d.turning_notes)
     for (const std::string& l : wrap(n, 150)) p.turning.push_back(l);
   for (const std::string& f : d.turning)
@@ -152,8 +191,10 @@ picture layout_of(const doctor_report& d) {
                                                (d.show_should_have_made ? 9 * p.small + 70 : 0)
                                          : 0;
   p.height = p.turn_y - 10 + turn_h + 20;
-  for (const doctor_piece& piece : d.pieces)
-    for (int x : piece.facelets) p.impossible.push_back(x);
+  // An order that explains the scan blames no sticker.
+  if (!order_is_cause(d))
+    for (const doctor_piece& piece : d.pieces)
+      for (int x : piece.facelets) p.impossible.push_back(x);
   return p;
 }
 
@@ -215,17 +256,27 @@ void facelet_svg(std::ostringstream& o, const doctor_report& d, const picture& p
   if (bad)
     o << "<rect x=\"" << cx - 2 << "\" y=\"" << cy - 2 << "\" width=\"" << cell + 4 << "\" height=\"" << cell + 4
       << "\" rx=\"6\" fill=\"#ff1744\"/>";
-  o << "<title>" << esc(facelet_name(x)) << ": read " << colour_names[c] << "; reading " << d.scan.r[x] << ", "
-    << d.scan.g[x] << ", " << d.scan.b[x] << "; hue " << d.hue[x] << ", saturation " << d.sat[x]
+  // Filled with what the sensor read; where the classification made it
+  // another colour than the reading shows, that colour rings it.
+  const int rr = d.scan.r[x], gg = d.scan.g[x], bb = d.scan.b[x];
+  const bool other = d.shows[x] != c;
+  o << "<title>" << esc(facelet_name(x)) << ": read " << colour_names[c];
+  if (other) o << " (the reading shows " << colour_names[d.shows[x]] << ")";
+  o << "; reading " << rr << ", " << gg << ", " << bb << "; hue " << d.hue[x] << ", saturation " << d.sat[x]
     << ", lightness " << d.light[x] << "</title>";
   o << "<rect class=\"facelet\" data-facelet=\"" << x << "\" x=\"" << cx << "\" y=\"" << cy << "\" width=\""
-    << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"" << fill_of[c] << "\"";
+    << cell << "\" height=\"" << cell << "\" rx=\"5\" fill=\"" << reading_fill(d, rr, gg, bb) << "\"";
   if (bad) o << " stroke=\"#ffffff\" stroke-width=\"2\" stroke-dasharray=\"4 3\"";
   o << "/>";
-  const int readings[3] = {d.scan.r[x], d.scan.g[x], d.scan.b[x]};
+  if (other)
+    o << "<rect class=\"classified\" data-facelet=\"" << x << "\" x=\"" << cx + 3 << "\" y=\"" << cy + 3
+      << "\" width=\"" << cell - 6 << "\" height=\"" << cell - 6 << "\" rx=\"4\" fill=\"none\" stroke=\""
+      << fill_of[c] << "\" stroke-width=\"5\"/>";
+  const int readings[3] = {rr, gg, bb};
   for (int ch = 0; ch < 3; ++ch)
     o << "<text x=\"" << cx + cell / 2 << "\" y=\"" << cy + 14 + 12 * ch
-      << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << ink_of[c] << "\">" << readings[ch] << "</text>";
+      << "\" font-size=\"10\" text-anchor=\"middle\" fill=\"" << ink_on(d, rr, gg, bb) << "\">" << readings[ch]
+      << "</text>";
   if (contains(d.fragile, x))
     o << "<circle cx=\"" << cx + cell / 2 << "\" cy=\"" << cy + cell / 2 << "\" r=\"" << cell / 2 + 1
       << "\" fill=\"none\" stroke=\"#8e24aa\" stroke-width=\"2.5\"/>";
@@ -251,14 +302,15 @@ void net_legend_svg(std::ostringstream& o, const picture& p) {
     << "stroke-width=\"2\"/><text x=\"" << lx + 282 << "\" y=\"" << ly << "\">close call</text></g>\n";
 }
 
-// The net in the classified colours.
+// The net: the readings, and their classified colours where these differ.
 void net_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
   const int net_x = p.net_x, net_y = p.net_y, face_w = p.face_w, face_gap = p.face_gap;
   o << "<g id=\"net\">\n"
     << "<text x=\"" << net_x << "\" y=\"" << net_y - 20
     << "\" font-size=\"13\" fill=\"#444\">"
-    << (d.refusal.empty() ? "The cube as classified" : "As classified, then refused")
-    << ": each facelet's reading (red, green, blue); hover for its hue and saturation</text>\n";
+    << "The readings as stored" << (d.refusal.empty() ? "" : ", refused")
+    << ": each facelet in the colour of its reading (red, green, blue), ringed in the colour classified where "
+    << "that is another; hover for its hue and saturation</text>\n";
   for (int f = 0; f < 6; ++f) {
     const int fx = net_x + face_col[f] * (face_w + face_gap);
     const int fy = net_y + face_row[f] * (face_w + face_gap);
@@ -402,6 +454,22 @@ void plot_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
   plot_legend_svg(o, p);
 }
 
+// The readings as stored beside the readings put back in the first order
+// found: where each stored reading was taken.
+void put_back_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
+  int r[54], g[54], b[54];
+  undo_order(d.order.front().from, d.scan.r, r);
+  undo_order(d.order.front().from, d.scan.g, g);
+  undo_order(d.order.front().from, d.scan.b, b);
+  const int cell = p.small_put_back, right = 30 + 12 * cell + 100;
+  o << "<text x=\"30\" y=\"" << p.put_back_y - 8 << "\" font-size=\"13\" fill=\"#444\">the readings as stored</text>\n"
+    << "<text x=\"" << right << "\" y=\"" << p.put_back_y - 8 << "\" font-size=\"13\" fill=\"#444\">put back in the "
+    << (d.order.size() > 1 ? "first order" : "order") << " found"
+    << (order_is_cause(d) ? "" : " (possible only: the sensor first)") << "</text>\n";
+  reading_net(o, d, 30, p.put_back_y, cell, d.scan.r, d.scan.g, d.scan.b, "stored");
+  reading_net(o, d, right, p.put_back_y, cell, r, g, b, "put-back");
+}
+
 // The robot program's reading order, face by face, and the findings.
 void order_and_findings_svg(std::ostringstream& o, const doctor_report& d, const picture& p) {
   const int order_y = p.order_y, text_y = p.text_y;
@@ -415,6 +483,7 @@ void order_and_findings_svg(std::ostringstream& o, const doctor_report& d, const
     for (std::size_t i = 0; i < order_lines.size(); ++i)
       o << "<text x=\"34\" y=\"" << order_y + 22 + 18 * static_cast<int>(i) << "\" font-size=\"13\" fill=\"#1565c0\">"
         << esc(order_lines[i]) << "</text>\n";
+    put_back_svg(o, d, p);
     o << "</g>\n";
   }
 

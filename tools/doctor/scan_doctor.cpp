@@ -8,10 +8,12 @@
 #include "doctor/doctor_replay.h"
 #include "doctor/doctor_splits.h"
 
-doctor_report diagnose(const doctor_scan& s) { return diagnose(s, colour_scheme{}, "the usual scheme"); }
+doctor_report diagnose(const doctor_scan& s, bool search_orders) {
+  return diagnose(s, colour_scheme{}, "the usual scheme", {}, 0, search_orders);
+}
 
 doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from,
-                       std::string_view log, int request) {
+                       std::string_view log, int request, bool search_orders) {
   doctor_report d;
   d.scan = s;
   d.scheme = scheme;
@@ -21,8 +23,11 @@ doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const 
   rank_decisions(d);
   if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
   // Overwrites the solver's arrays with each rearrangement it tries.
-  find_order_mistakes(d);
-  if (request > 0) agree_over_log(d, log, request);
+  if (search_orders) find_order_mistakes(d);
+  if (search_orders && request > 0) agree_over_log(d, log, request);
+  // How confident a cube each order left puts back: after the log has
+  // kept the orders every request agrees on.
+  rank_orders(d);
   scan_findings(d);
   return d;
 }

@@ -23,11 +23,13 @@
 // Replays the classification of the scan and explains it; an order of the
 // readings is offered only where its cube has the handedness of the cube's
 // colour scheme (the usual one unless stated; from says where it came from).
-doctor_report diagnose(const doctor_scan& s);
+// search_orders false leaves out the search of reading orders (the fuzz
+// target, whose sanitizers make that search a hundred times slower).
+doctor_report diagnose(const doctor_scan& s, bool search_orders = true);
 // With the log the scan came from (log, and the request's number), the
 // orders found are those that explain every request of the log.
 doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from,
-                       std::string_view log = {}, int request = 0);
+                       std::string_view log = {}, int request = 0, bool search_orders = true);
 
 // The handedness of the cube's colours from a scan of the log that the
 // solver accepted as stored (answered 3, and so by the replay): the colours
@@ -46,6 +48,7 @@ std::string report_text(const doctor_report& d, bool colour);
 // Its turning section (doctor_turning.h), empty when no check applies.
 std::string turning_text(const doctor_report& d, bool colour);
 
-// One self-contained SVG picture: the net in the classified colours with the
-// raw readings, and the hue/saturation plot of the 54 facelets.
+// One self-contained SVG picture: the net in the colours of the raw readings
+// (the classified colour ringed where it is another), the readings put back
+// in an order found, and the hue/saturation plot of the 54 facelets.
 std::string report_svg(const doctor_report& d);

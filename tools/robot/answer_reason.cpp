@@ -31,7 +31,7 @@ std::optional<answer_reason> reason_of_answer(const fs::path& dir, int requests_
   if (const std::optional<std::string> text = read_file_if_any(dir / out_log_fname)) {
     if (static_cast<int>(log_requests(*text).size()) == requests_before + 1) {
       try {
-        const doctor_scan s = scan_from_log(*text, 0, out_log_fname);
+        const doctor_scan s = scan_from_log(*text, requests_before + 1, out_log_fname);
         if (s.logged_response == rsp) return from_report(diagnose(s), "the solver's log");
       } catch (const std::exception&) {
         // A log the doctor cannot read: the scan sent tells the reason instead.
