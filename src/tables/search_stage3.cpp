@@ -66,12 +66,14 @@ struct key_parts {
 // Depth-first enumeration of U-free canonical sequences (the first axis run
 // leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
 // partition; each one goes to the sink with its key. With least_first, only
-// sequences whose first run is the least of its images.
+// sequences whose first run is the least of its images; with canon, only
+// sequences whose key is the canonical one of its orbit.
 template <class Sink>
 class sym_enumerator {
  public:
-  sym_enumerator(int min_len, int max_len, int parts, int part, bool least_first, Sink& sink)
-      : min_(min_len), max_(max_len), least_(least_first), sink_(sink), reach_(parts, part) {
+  sym_enumerator(int min_len, int max_len, int parts, int part, bool least_first, Sink& sink,
+                 const key_canon* canon = nullptr)
+      : min_(min_len), max_(max_len), least_(least_first), canon_(canon), sink_(sink), reach_(parts, part) {
     for (int i = 0; i < 4; ++i) c_[0][i] = static_cast<uint8_t>(3 * (7 - i) + 2);
     for (int i = 0; i < 8; ++i) e_[0][i] = static_cast<uint8_t>(2 * (11 - i) + 1);
     // For every corner code and number of moves left after the next one,
@@ -90,7 +92,8 @@ class sym_enumerator {
 
  private:
   void rec(int depth, int pf, uint64_t seq) {
-    if (depth >= min_ && reach_.in_part[c_[depth][0]] && (!least_ || depth != 1 || runs_.one[seq & 31])) {
+    if (depth >= min_ && reach_.in_part[c_[depth][0]] && (!least_ || depth != 1 || runs_.one[seq & 31]) &&
+        (!canon_ || canon_->canonical(canon_->corner_mask(c_[depth]), e_[depth]))) {
       uint64_t key = 0;
       for (int i = 0; i < 4; ++i) key = key << 5 | c_[depth][i];
       for (int i = 0; i < 8; ++i) key = key << 5 | e_[depth][i];
@@ -101,6 +104,10 @@ class sym_enumerator {
     int left = max_ - depth - 1;
     int cur = c_[depth][0];
     const uint8_t* list = ok_[left][cur];
+    if (left == 0 && depth >= 2 && canon_) {
+      last_canonical(depth, pf, seq, list, n_ok_[0][cur]);
+      return;
+    }
     if (left == 0 && depth >= 2) {
       // The last move: every move on the list ends in the partition; the
       // key is built straight from the codes before it.
@@ -130,9 +137,32 @@ class sym_enumerator {
     }
   }
 
+  // The last move with canon: the corners' arrangement after it rules out
+  // most moves before the edges are looked at.
+  void last_canonical(int depth, int pf, uint64_t seq, const uint8_t* list, int nk) {
+    const piece_moves& t = moves();
+    const key_parts& kp = key_parts::get();
+    for (int k = 0; k < nk; ++k) {
+      int m = list[k];
+      if (!may_follow(pf, m)) continue;
+      uint8_t c[4];
+      for (int i = 0; i < 4; ++i) c[i] = t.corner[m][c_[depth][i]];
+      uint8_t mask = canon_->corner_mask(c);
+      if (!(mask & 1)) continue;
+      uint8_t e[8];
+      for (int i = 0; i < 8; ++i) e[i] = t.edge[m][e_[depth][i]];
+      if (!canon_->canonical(mask, e)) continue;
+      uint64_t key = 0;
+      for (int i = 0; i < 4; ++i) key |= kp.c[m][i][c_[depth][i]];
+      for (int i = 0; i < 8; ++i) key |= kp.e[m][i][e_[depth][i]];
+      sink_(key, seq | static_cast<uint64_t>(m) << (5 * depth) | static_cast<uint64_t>(depth + 1) << 60);
+    }
+  }
+
   const first_run_table& runs_ = first_runs();
   int min_, max_;
   bool least_;
+  const key_canon* canon_;
   Sink& sink_;
   const corner_reach reach_;
   uint8_t ok_[10][n_codes][n_moves];
@@ -284,6 +314,33 @@ void pair_halves(const std::vector<uint8_t>* skip, const join_buffers& buf, join
   }
 }
 
+// The second join, one partition: every half whose key is canonical, sorted
+// by key; each pair in a group of equal keys, both ways round.
+void canon_join_part(const sym_join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st,
+                     join_buffers& buf, progress& prog) {
+  lap_timer lap;
+  std::vector<entry>& v = buf.bs;
+  v.clear();
+  auto keep = [&](uint64_t key, uint64_t seq) { v.push_back({key, seq}); };
+  sym_enumerator<decltype(keep)>(jp.a_min, jp.a_max, jp.parts, part, false, keep, &key_canon::get()).run();
+  lap(prog.us_enumerate);
+  sort_by_key(v, buf.tmp);
+  lap(prog.us_sort);
+  pair_solver ps(3);
+  uint8_t w[24];
+  for (size_t i = 0; i < v.size();) {
+    size_t j = i + 1;
+    while (j < v.size() && v[j].key == v[i].key) ++j;
+    for (size_t x = i; x < j; ++x)
+      for (size_t y = i; y < j; ++y) {
+        int n;
+        if (x != y && ps.candidate(v[x].seq, v[y].seq, st, skip, w, n) >= 0) offer_images(st, w, n, skip);
+      }
+    i = j;
+  }
+  lap(prog.us_pair);
+}
+
 // One partition, in three steps, each list sorted by key after its step.
 void sym_join_part(const sym_join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st,
                    join_buffers& buf, progress& prog) {
@@ -359,7 +416,9 @@ std::vector<solution> solve_stage3(const search_options& opt, progress& prog) {
   run_sym_join(a, opt, nullptr, st, prog);
   std::vector<uint8_t> found(st.best.size());
   for (size_t r = 0; r < st.best.size(); ++r) found[r] = st.best[r].n != no_solution;
-  run_sym_join(b, opt, &found, st, prog);
+  run_parts<join_buffers>(3, b.parts, opt, st, prog, [&](int part, join_state& local, join_buffers& buf) {
+    canon_join_part(b, part, &found, local, buf, prog);
+  });
   std::vector<solution> out;
   add_face0_ends(st, out);
   return out;
