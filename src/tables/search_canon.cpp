@@ -57,7 +57,7 @@ int image_code(int k, int x, int home, int img, bool corner, const int (&from)[n
 
 }  // namespace
 
-key_canon::key_canon() : mask_(n_codes * n_codes * n_codes * n_codes) {
+key_canon::key_canon() : mask_(n_codes * n_codes * n_codes * n_codes), kept_(mask_.size()) {
   const piece_moves& t = moves();
   int from[n_codes], by[n_codes];
   for (int i = 0; i < 4; ++i) {
@@ -128,6 +128,18 @@ void key_canon::build_mask() {
     for (int k = 0; k < n_syms; ++k)
       if (order[k] == least) bits = static_cast<uint8_t>(bits | 1 << k);
     mask_[raw] = bits;
+  }
+  const piece_moves& t = moves();
+  for (int raw = 0; raw < static_cast<int>(kept_.size()); ++raw) {
+    int x[4] = {raw / (n_codes * n_codes * n_codes), raw / (n_codes * n_codes) % n_codes, raw / n_codes % n_codes,
+                raw % n_codes};
+    uint32_t bits = 0;
+    for (int m = 0; m < n_moves; ++m) {
+      uint8_t c[4];
+      for (int i = 0; i < 4; ++i) c[i] = t.corner[m][x[i]];
+      if (corner_mask(c) & 1) bits |= 1u << m;
+    }
+    kept_[raw] = bits;
   }
 }
 

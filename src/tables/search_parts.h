@@ -78,6 +78,9 @@ class key_canon {
   static int corner_raw(const uint8_t* c) { return ((c[0] * n_codes + c[1]) * n_codes + c[2]) * n_codes + c[3]; }
   // The symmetries (bit k for symmetry k) that bring the corners first.
   uint8_t corner_mask(const uint8_t* c) const { return mask_[corner_raw(c)]; }
+  // The moves (bit m for move m) after which the corners, now in c, may
+  // belong to a canonical key: those whose mask then holds the identity.
+  uint32_t moves_kept(const uint8_t* c) const { return kept_[corner_raw(c)]; }
   // Given the corners' mask: is the key with edge codes e the canonical one?
   bool canonical(uint8_t mask, const uint8_t* e) const { return (mask & 1) && (mask == 1 || edges_least(mask, e)); }
   // The codes of the image of a key under symmetry k.
@@ -92,6 +95,7 @@ class key_canon {
   uint8_t cp_[n_syms][4], cc_[n_syms][4][n_codes];  // image piece and code, corners
   uint8_t ep_[n_syms][8], ec_[n_syms][8][n_codes];  // the same for edges
   std::vector<uint8_t> mask_;
+  std::vector<uint32_t> kept_;
 };
 
 // The best lists found so far, per rank.
