@@ -2,7 +2,8 @@
 // What the producer's three searches share (internal to search*.cpp): stage 0
 // by breadth-first search (search_stage0.cpp), stages 1 and 2 by a join of
 // half sequences (search_join.cpp, which also holds the join's common parts),
-// stage 3 by a join with symmetry (search_stage3.cpp).
+// stage 3 by a join with symmetry (search_stage3.cpp, its canonical keys in
+// search_canon.cpp).
 
 #include <algorithm>
 #include <atomic>
