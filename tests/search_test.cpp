@@ -1,12 +1,17 @@
-// The producer's choice among solutions of one position, and its stage 0
-// search: the same records whatever the number of threads.
+// The producer's choice among solutions of one position, its stage 0 search
+// (the same records whatever the number of threads), and the canonical keys
+// of its stage 3 join.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <random>
+#include <set>
 #include <vector>
 
 #include "solver/solve_map.h"
 #include "tables/search.h"
+#include "tables/search_parts.h"
 
 namespace {
 
@@ -61,6 +66,45 @@ TEST(Search, Stage0IsTheSameForOneAndThreeThreads) {
     ASSERT_EQ(std::memcmp(a[r].mv, b[r].mv, a[r].n), 0) << r;
   }
   EXPECT_EQ(found, sm.get_sz(0) - 1);
+}
+
+// The join key of stage 3 after the moves: corners of slots 7 to 4, then
+// edges of slots 11 to 4.
+std::array<uint8_t, 12> join_key(const std::vector<uint8_t>& mv, int sym) {
+  kq7t::piece_state p = kq7t::home_state();
+  for (uint8_t m : mv) kq7t::apply(p, kq7t::sym_move(sym, m));
+  std::array<uint8_t, 12> k;
+  for (int i = 0; i < 4; ++i) k[i] = p.c[7 - i];
+  for (int i = 0; i < 8; ++i) k[4 + i] = p.e[11 - i];
+  return k;
+}
+
+// The join meets a pair of halves only if their common key has a canonical
+// image: every orbit must have exactly one canonical key, and the image
+// tables must agree with the images of the moves themselves. Short lists
+// leave keys that some symmetries fix, where the edges decide.
+TEST(Search, EveryOrbitOfAJoinKeyHasOneCanonicalKey) {
+  const kq7t::key_canon& kc = kq7t::key_canon::get();
+  std::mt19937 rng(5);
+  const std::vector<std::vector<uint8_t>> fixed = {{}, {0}, {7, 0, 8}, {3, 0, 5, 0, 3, 0, 5}, {7, 1, 7}};
+  for (int trial = 0; trial < 2000; ++trial) {
+    std::vector<uint8_t> mv;
+    if (trial < static_cast<int>(fixed.size())) {
+      mv = fixed[trial];
+    } else {
+      mv.resize(1 + rng() % (trial % 2 ? 4 : 12));
+      for (uint8_t& m : mv) m = static_cast<uint8_t>(rng() % 18);
+    }
+    std::array<uint8_t, 12> key = join_key(mv, 0);
+    std::set<std::array<uint8_t, 12>> canonical;
+    for (int k = 0; k < kq7t::n_syms; ++k) {
+      std::array<uint8_t, 12> img = join_key(mv, k), tab;
+      kc.image(k, key.data(), key.data() + 4, tab.data(), tab.data() + 4);
+      ASSERT_EQ(tab, img) << "trial " << trial << ", symmetry " << k;
+      if (kc.canonical(kc.corner_mask(img.data()), img.data() + 4)) canonical.insert(img);
+    }
+    ASSERT_EQ(canonical.size(), 1u) << "trial " << trial;
+  }
 }
 
 }  // namespace

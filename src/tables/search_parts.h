@@ -2,7 +2,8 @@
 // What the producer's three searches share (internal to search*.cpp): stage 0
 // by breadth-first search (search_stage0.cpp), stages 1 and 2 by a join of
 // half sequences (search_join.cpp, which also holds the join's common parts),
-// stage 3 by a join with symmetry (search_stage3.cpp).
+// stage 3 by a join with symmetry (search_stage3.cpp, its canonical keys in
+// search_canon.cpp).
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,40 @@ struct corner_reach {
   uint8_t need[n_codes];
   bool in_part[n_codes];
   corner_reach(int parts, int part);
+};
+
+// The eight symmetries acting on a stage 3 join key (corners of slots 7 to
+// 4, then edges of slots 11 to 4, as codes), and one canonical key chosen
+// in every orbit: first by a scrambled order of the corners' arrangement,
+// then, among symmetries that leave that arrangement as it is, by the
+// least edge codes. Two halves with equal keys have equal images under
+// every symmetry, so a join of the halves with canonical keys meets every
+// pair up to a symmetry.
+class key_canon {
+ public:
+  static const key_canon& get();
+
+  static int corner_raw(const uint8_t* c) { return ((c[0] * n_codes + c[1]) * n_codes + c[2]) * n_codes + c[3]; }
+  // The symmetries (bit k for symmetry k) that bring the corners first.
+  uint8_t corner_mask(const uint8_t* c) const { return mask_[corner_raw(c)]; }
+  // The moves (bit m for move m) after which the corners, now in c, may
+  // belong to a canonical key: those whose mask then holds the identity.
+  uint32_t moves_kept(const uint8_t* c) const { return kept_[corner_raw(c)]; }
+  // Given the corners' mask: is the key with edge codes e the canonical one?
+  bool canonical(uint8_t mask, const uint8_t* e) const { return (mask & 1) && (mask == 1 || edges_least(mask, e)); }
+  // The codes of the image of a key under symmetry k.
+  void image(int k, const uint8_t* c, const uint8_t* e, uint8_t* c2, uint8_t* e2) const;
+
+ private:
+  key_canon();
+  void check_images() const;
+  void build_mask();
+  bool edges_least(uint8_t mask, const uint8_t* e) const;
+
+  uint8_t cp_[n_syms][4], cc_[n_syms][4][n_codes];  // image piece and code, corners
+  uint8_t ep_[n_syms][8], ec_[n_syms][8][n_codes];  // the same for edges
+  std::vector<uint8_t> mask_;
+  std::vector<uint32_t> kept_;
 };
 
 // The best lists found so far, per rank.
