@@ -44,7 +44,7 @@ busybox sh -n "$unpack/kq7solver.sh" || fail "kq7solver.sh is not valid sh for b
 told=$("$@" "$unpack/kq7solver" --version)
 [ "$told" = "kq7solver $version" ] || fail "kq7solver --version says '$told', the package $version"
 # Its properties (it has just run under the emulator).
-bash "$here/controller_binary_test.sh" "$unpack/kq7solver" || fail "the packaged solver does not fit the controller"
+bash "$here/../controller/controller_binary_test.sh" "$unpack/kq7solver" || fail "the packaged solver does not fit the controller"
 
 [ $status -eq 0 ] && echo "ok: $(basename "$pkg") in $unpack"
 exit $status

@@ -1,5 +1,5 @@
 // The solver for the process-level fault tests: kq7solver with its priority
-// calls recorded (tests/priority_recorder.h).
+// calls recorded (tests/common/priority_recorder.h).
 #include "host/driver.h"
 #include "priority_recorder.h"
 
