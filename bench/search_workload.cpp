@@ -8,7 +8,9 @@
 #include "cube/search_hooks.h"
 #include "sim/random_cube.h"
 #include "solver/mtab.h"
+#include "cube/remap.h"
 #include "reference/stage_solve_ref.h"
+#include "solver/cube_idx.h"
 
 namespace {
 
@@ -45,6 +47,36 @@ long clock_reads = 0;
 long stop_after = 0;
 // Stands still until the wanted number of readings, then jumps past any deadline.
 clock_t counting_clock() { return ++clock_reads > stop_after ? clock_t{2000000000} : clock_t{0}; }
+
+// The plain stage solve of stage_solve_ref, noting where it ends: the stage
+// (0 to 3) whose moves took the list past the limit, or 4 for a result
+// within it; and, for every stage read, its record's moves.
+int census_walk(cube& c, remap& r, int limit, stage_census& s) {
+  for (int st = 0; st < 4; ++st) {
+    cube_idx ci(c, r);
+    const int ind = ci.index(st);
+    if (ind == 0) continue;
+    int n = 0;
+    int f[17];
+    int t[17];
+    if (!mt[st].moves(ind, n, f, t)) return 5;
+    ++s.read[st];
+    s.moves[st] += n;
+    const int before = c.mv_n;
+    for (int k = 0; k < n; ++k) c.add_move(r.fmap(f[k]), t[k]);
+    const int shrink = before + n - c.mv_n;  // moves the merges saved
+    if (shrink > s.shrink[st]) s.shrink[st] = shrink;
+    if (c.mv_n > limit) {
+      // How far the list stood below the limit before this stage's record.
+      const int room = limit - before;
+      ++s.room[st][room < 0 ? 0 : room > 19 ? 19 : room];
+      return st;
+    }
+    if (st < 3)
+      for (int k = 0; k < n; ++k) c.rot(r.fmap(f[k]), t[k]);
+  }
+  return 4;
+}
 
 }  // namespace
 
@@ -101,4 +133,22 @@ long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock
     }
   }
   return total;
+}
+
+stage_census census_stages(const std::vector<step_group>& w) {
+  stage_census s{};
+  cube work;
+  for (const step_group& g : w) {
+    int o = 0;
+    for (int f0 = 0; f0 < 6; ++f0) {
+      for (int k = 0; k < 4; ++k, ++o) {
+        remap& r = cm.get_remap(f0, cm.dir(f0, k));
+        work.take_stickers(g.path);
+        work.copy_moves(g.path);
+        ++s.steps;
+        s.end[census_walk(work, r, g.limit[o], s)]++;
+      }
+    }
+  }
+  return s;
 }

@@ -33,3 +33,18 @@ enum class step_form { pieces, stickers, plain };
 // `with_clock`. Returns the total length of the successful results (keeps
 // the work alive).
 long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock);
+
+// Where the orientation steps of a workload end, by the plain stage solve:
+// end[s] for s = 0 to 3 counts the steps whose stage s took the list past
+// the limit, end[4] those with a result within it; read[s] the steps that
+// read a record of stage s, moves[s] the moves of those records.
+// (The list can shrink at a record: its first moves merge with the list's last.)
+struct stage_census {
+  long steps;
+  long end[6];
+  long read[4];
+  long moves[4];
+  int shrink[4];     // the most moves the merges saved on a record of stage s
+  long room[4][20];  // steps past the limit at stage s by limit - length before it
+};
+stage_census census_stages(const std::vector<step_group>& w);
