@@ -361,11 +361,14 @@ TEST(DoctorOrder, TakesTheSchemeFromAScanTheSolverAccepted) {
 TEST(DoctorOrder, EveryScanOfTheLogAtOnce) {
   // Face 4 mirrored: on cube 1 alone face 1 mirrored fits as well, but a
   // second scan of the same robot tells them apart. A third scan with
-  // two faces swapped fits no order the first two share.
+  // two faces swapped fits no order the first two share, and a fourth
+  // stored right (accepted at once, so logged white-balanced only) was read
+  // as stored.
   served s;
-  for (const auto& [made, seed] : {std::pair{"mirror:4:6", 1}, {"mirror:4:6", 2}, {"swap:1:3", 3}}) {
+  for (const auto& [made, seed] : {std::pair{"mirror:4:6", 1}, {"mirror:4:6", 2}, {"swap:1:3", 3}, {"", 4}}) {
     const std::optional<int> rsp = s.send(made_scan(seed, made));
-    ASSERT_TRUE(rsp == 5 || rsp == 7);
+    if (*made) ASSERT_TRUE(rsp == 5 || rsp == 7);
+    else ASSERT_EQ(rsp, 3);
   }
   const std::string log = s.log();
   const doctor_report d = diagnose(scan_from_log(log, 1, "kq7_out.rtf"), colour_scheme{}, "the usual scheme", log, 1);
@@ -374,6 +377,8 @@ TEST(DoctorOrder, EveryScanOfTheLogAtOnce) {
   EXPECT_FALSE(d.order_ambiguous);
   const std::vector<std::string> notes = {
       "requests 1, 2 of the log agree: the robot program stored every one of them in this order",
+      "request 4 of the log was read as stored (answered 3, or real pieces): no order of the readings explains it "
+      "and this request both: was the program changed between runs?",
       "no order that explains this request explains request 3 of the log: was the program changed between runs?"};
   EXPECT_EQ(d.order_notes, notes);
 }

@@ -373,7 +373,12 @@ void agree_over_log(doctor_report& d, std::string_view log, int request) {
     } catch (const std::runtime_error&) {
       continue;  // a request the doctor cannot read tells nothing
     }
-    if (o.scan.balanced_only) continue;
+    // Only the white-balanced readings are logged when the solver's first
+    // attempts took the scan: it made real pieces as stored.
+    if (o.scan.balanced_only) {
+      if (o.scan.logged_response == 3 || o.scan.logged_response == 5) as_stored.push_back(k);
+      continue;
+    }
     o.scheme = d.scheme;
     replay_scan(o);
     // A scan cut short or out of range tells nothing of the order.
