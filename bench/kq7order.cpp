@@ -6,7 +6,9 @@
 // scan how many drew a finding, how many named the convention made (up to a
 // turn of the whole cube, which no scan shows), how many named more than
 // one, and the doctor's processor time per scan. With --solver the random
-// conventions go through that solver and the doctor reads its log.
+// conventions go through that solver and the doctor reads its log. With
+// --two-scans, only logs of two scans of one robot: how often the doctor,
+// given the whole log, names one convention.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -75,6 +77,36 @@ void row(const char* kind, const tally& t, bool made) {
               t.worst_ms);
 }
 
+// The log of this solver after it was sent these scans one by one; empty
+// when it does not answer.
+std::string log_of(const std::string& solver, const std::vector<std::vector<int>>& scans) {
+  char tmpl[] = "/tmp/kq7order.XXXXXX";
+  if (!mkdtemp(tmpl)) return "";
+  const std::filesystem::path dir = tmpl;
+  bool answered = true;
+  {
+    solver_harness proc(dir, {solver});
+    proc.start(true);
+    robot_link link(dir);
+    if (link.exchange(2, std::chrono::seconds(10)) != 1) {
+      std::fprintf(stderr, "kq7order: %s does not answer a ping\n", solver.c_str());
+      answered = false;
+    }
+    for (std::size_t k = 0; answered && k < scans.size(); ++k) {
+      link.write_scan(scans[k]);
+      if (!link.exchange(4, std::chrono::seconds(60))) {
+        std::fprintf(stderr, "kq7order: no answer\n");
+        answered = false;
+      }
+    }
+  }
+  std::ifstream in(dir / "out.txt");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::filesystem::remove_all(dir);
+  return answered ? ss.str() : "";
+}
+
 // The doctor on each draw, read from the solver's log when one is given.
 tally draws_of(int family, int n, const std::string& solver) {
   std::mt19937_64 rng(1000 + family);
@@ -89,36 +121,81 @@ tally draws_of(int family, int n, const std::string& solver) {
     for (std::size_t k = 0; k < scans.size(); ++k) diagnose_data(t, scans[k], &made[k]);
     return t;
   }
-  char tmpl[] = "/tmp/kq7order.XXXXXX";
-  if (!mkdtemp(tmpl)) return t;
-  const std::filesystem::path dir = tmpl;
-  {
-    solver_harness proc(dir, {solver});
-    proc.start(true);
-    robot_link link(dir);
-    if (link.exchange(2, std::chrono::seconds(10)) != 1) {
-      std::fprintf(stderr, "kq7order: %s does not answer a ping\n", solver.c_str());
-      return t;
-    }
-    for (const std::vector<int>& v : scans) {
-      link.write_scan(v);
-      if (!link.exchange(4, std::chrono::seconds(60))) {
-        std::fprintf(stderr, "kq7order: no answer\n");
-        return t;
-      }
-    }
-  }
-  std::ifstream in(dir / "out.txt");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string log = ss.str();
+  const std::string log = log_of(solver, scans);
+  if (log.empty()) return t;
   for (std::size_t k = 0; k < scans.size(); ++k) {
     const std::clock_t start = std::clock();
     const doctor_report d = diagnose(scan_from_log(log, static_cast<int>(k + 1), "log"));
     count(t, d, 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, &made[k]);
   }
-  std::filesystem::remove_all(dir);
   return t;
+}
+
+// Two scans of one robot: per draw one random convention of the family, two
+// different cubes scanned with it into one solver log, the doctor run on
+// the second request with the whole log.
+struct two_tally {
+  int draws = 0, one = 0, own = 0, wrong = 0, several = 0, own_among = 0, none = 0, mirror = 0, shown = 0;
+  double total_ms = 0, worst_ms = 0;
+};
+
+void count_two(two_tally& t, const doctor_report& d, double ms, const reading_order& made, const std::string& what) {
+  ++t.draws;
+  t.total_ms += ms;
+  t.worst_ms = std::max(t.worst_ms, ms);
+  const bool own = names(d, made);
+  const bool one = d.order.size() == 1;
+  t.one += one;
+  t.own += one && own;
+  t.wrong += one && !own;
+  t.several += d.order.size() > 1;
+  t.own_among += d.order.size() > 1 && own;
+  t.none += d.order.empty();
+  t.mirror += one && d.order[0].mirror_unknown;
+  if (show_missed && (!one || !own) && t.shown < 3) {
+    ++t.shown;
+    std::fprintf(stderr, "%s, draw %d, %s: %zu findings (%ld placements%s):\n%s\n", what.c_str(), t.draws,
+                 own ? "the order made among them" : "the order made not among them", d.order.size(),
+                 d.order_search_nodes, d.order_search_cut ? ", stopped at the bound" : "",
+                 report_text(d, false).c_str());
+  }
+}
+
+two_tally two_scans_of(int family, int n, const std::string& solver, const char* name) {
+  std::mt19937_64 rng(3000 + family);
+  two_tally t;
+  for (int k = 1; k <= n; ++k) {
+    const scan_mistake mk = random_convention(rng, family);
+    const reading_order made = order_of(mk);
+    const std::vector<std::vector<int>> scans = {apply_order(made, scan_of(8000 + 2 * k, sim_fault::none)),
+                                                 apply_order(made, scan_of(8001 + 2 * k, sim_fault::none))};
+    const std::string log = log_of(solver, scans);
+    if (log_requests(log).size() != 2) {
+      std::fprintf(stderr, "kq7order: the solver's log of draw %d does not hold two requests\n", k);
+      break;
+    }
+    const std::clock_t start = std::clock();
+    colour_scheme scheme;
+    std::string from = "the usual scheme";
+    scheme_of_log(log, scheme, from);
+    const doctor_report d = diagnose(scan_from_log(log, 2, "log"), scheme, from, log, 2);
+    const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    count_two(t, d, ms, made, std::string(name) + " " + scan_mistake_text(mk));
+  }
+  return t;
+}
+
+void two_scans(int n, const std::string& solver) {
+  std::printf("| family | draws | one finding | the order made in it | another order | several findings | "
+              "the order made among them | none | one, mirror image listed too | doctor CPU ms, mean | worst |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  for (const auto& [family, name] : {std::pair{1, "random order of the nine readings"}, {2, "random hold per face"},
+                                     {4, "random order of the faces"}, {7, "random order, holds and faces"}}) {
+    const two_tally t = two_scans_of(family, n, solver, name);
+    std::printf("| %s | %d | %d | %d | %d | %d | %d | %d | %d | %.0f | %.0f |\n", name, t.draws, t.one, t.own, t.wrong,
+                t.several, t.own_among, t.none, t.mirror, t.draws ? t.total_ms / t.draws : 0.0, t.worst_ms);
+    std::fflush(stdout);
+  }
 }
 
 // Near-solved and patterned cubes, as a builder scans first: one or two
@@ -193,12 +270,24 @@ int main(int argc, char** argv) {
       ->check(CLI::NonNegativeNumber);
   app.add_option("--hostile-dir", hostile_dir, "write the hostile scans as data files into this directory")
       ->check(CLI::ExistingDirectory);
+  int two = 0;
+  app.add_option("--two-scans", two, "only two scans of one robot per log, N random conventions per family "
+                                     "(needs --solver)")
+      ->check(CLI::NonNegativeNumber);
   CLI11_PARSE(app, argc, argv);
   if (hostile_sensors > 0) {
     hostile(hostile_sensors, hostile_dir);
     return 0;
   }
   if (!solver.empty()) solver = std::filesystem::absolute(solver).string();
+  if (two > 0) {
+    if (solver.empty()) {
+      std::fprintf(stderr, "kq7order: --two-scans needs --solver\n");
+      return 1;
+    }
+    two_scans(two, solver);
+    return 0;
+  }
 
   std::printf("| scans | count | accepted as stored | drew a program finding | named the order made | named it alone | "
               "named more than one | doctor CPU ms, mean | worst |\n");
