@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "doctor/doctor_input.h"
 #include "doctor/doctor_order.h"
 #include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
