@@ -279,13 +279,16 @@ TEST_F(ScanDoctor, KeepsTheRequestsOfADamagedLogApart) {
       }
       const doctor_scan s = scan_from_log(r.log, k, "log");
       EXPECT_EQ(s.source, "log, request " + std::to_string(k) + " of 3");
+      EXPECT_EQ(s.request, k);
       EXPECT_EQ(s.logged_response, k == 2 ? 7 : 3);
       EXPECT_TRUE(has(diagnose(s).notes, "request " + std::to_string(r.damaged) +
                                              " of the log is damaged (a line missing or cut: " + r.why));
     }
-    // "The last" is the last whole request.
-    EXPECT_EQ(scan_from_log(r.log, 0, "log").source, std::string("log, request ") + (r.damaged == 3 ? "2" : "3") +
-                                                         " of 3");
+    // "The last" is the last whole request, and the scan says which (the
+    // log's other requests are read against it).
+    const doctor_scan last = scan_from_log(r.log, 0, "log");
+    EXPECT_EQ(last.source, std::string("log, request ") + (r.damaged == 3 ? "2" : "3") + " of 3");
+    EXPECT_EQ(last.request, r.damaged == 3 ? 2 : 3);
   }
 }
 

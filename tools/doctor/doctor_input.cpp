@@ -5,8 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "colour/scan_data.h"
@@ -169,6 +167,7 @@ doctor_scan scan_from_log(std::string_view text, int request, const std::string&
   s.source = name + ", request " + std::to_string(n) + " of " + std::to_string(count);
   if (!damage[n - 1].empty()) throw log_request_unreadable(s.source + ": " + damage[n - 1]);
   s.from_log = true;
+  s.request = n;
   s.log_lines = lines;
   s.log_damaged = damaged;
   // The first block holds the white-balanced values, a second one right after
@@ -229,12 +228,7 @@ doctor_scan scan_from_data(std::string_view text, const std::string& name) {
   return s;
 }
 
-doctor_scan read_doctor_input(const std::filesystem::path& file, int request) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + file.string());
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+doctor_scan read_doctor_input(std::string_view text, const std::filesystem::path& file, int request) {
   if (looks_like_log(text)) return scan_from_log(text, request, file.filename().string());
   if (request != 0) throw std::runtime_error(file.string() + " is a data file, not a log: it holds one scan only");
   return scan_from_data(text, file.filename().string());

@@ -36,8 +36,8 @@ doctor_scan scan_from_log(std::string_view text, int request, const std::string&
 // Scan of a data file, read as the solver reads one.
 doctor_scan scan_from_data(std::string_view text, const std::string& name);
 
-// Either of the two, told apart by content. Throws when the file cannot be read.
-doctor_scan read_doctor_input(const std::filesystem::path& file, int request);
+// Either of the two, told apart by content: text is what the file holds.
+doctor_scan read_doctor_input(std::string_view text, const std::filesystem::path& file, int request);
 
 // The lines of a text, without their line ends ("\n" or "\r\n").
 std::vector<std::string> split_lines(std::string_view text);

@@ -26,6 +26,7 @@ struct doctor_scan {
   int r[54] = {};
   int g[54] = {};
   int b[54] = {};
+  int request = 0;         // its request in the solver's log (1 the first); 0 for a data file
   int n_read = 162;        // numbers the solver could read
   int bad_facelet = -1;    // first facelet with a reading outside 0..32767
   std::string bad_value;   // that reading as written, when the file shows it

@@ -442,17 +442,16 @@ int run_doctor(const options& o, const doctor_options& opt) {
       scheme_of_log(input, scheme, scheme_from);
     }
     // Every scan of a log was stored by the same program.
-    const int request = !is_log ? 0 : opt.request ? opt.request : static_cast<int>(log_requests(input).size());
-    doctor_report d = diagnose(read_doctor_input(opt.file, opt.request), scheme, scheme_from, input, request);
+    const doctor_scan scan = read_doctor_input(input, opt.file, opt.request);
+    doctor_report d = diagnose(scan, scheme, scheme_from, input, scan.request);
     // Only a request the builder marks is a check scan: a new cube may follow an answer too.
     if (opt.check) {
       if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
       std::optional<std::vector<robot_move>> answer;
       if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
-      const std::string text = read_file(opt.file);
-      const int n = opt.request ? opt.request : static_cast<int>(log_requests(text).size());
+      const int n = scan.request;
       try {
-        add_turning(d, check_robot_turning(text, n, d, answer, opt.replay_steps));
+        add_turning(d, check_robot_turning(input, n, d, answer, opt.replay_steps));
         if (d.turning_after == 0)
           throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
       } catch (const log_request_unreadable& e) {
