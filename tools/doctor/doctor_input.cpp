@@ -14,27 +14,39 @@
 namespace {
 
 // One number of the text at p by the solver's own rule (host/number_text.h),
-// p moved past it; false when none stands there.
-bool number_at(const char*& p, long long& v, std::string& written) {
+// p moved past it and its text (without the spaces before it) in
+// [start, p); false when none stands there.
+bool number_at(const char*& p, long long& v, const char*& start) {
   text_source src{p};
   while (std::isspace(static_cast<unsigned char>(*src.p))) ++src.p;
-  const char* start = src.p;
+  start = src.p;
   int x = 0;
   const conv c = convert_int(src, &x);
   if (c == conv::none) return false;
-  written.assign(start, src.p);
   v = c == conv::ok ? x : static_cast<long long>(INT_MAX) + 1;
   p = src.p;
   return true;
 }
 
+// The face number of a "Face: f" line, -1 for any other line (or one
+// whose number is not one).
+int face_of(std::string_view line) {
+  if (!starts_with(line, "Face: ")) return -1;
+  // The number by the solver's rule, read from a terminated copy.
+  char digits[16] = {};
+  line.substr(6, sizeof digits - 1).copy(digits, sizeof digits - 1);
+  text_source src{digits};
+  int f = -1;
+  return convert_int(src, &f) == conv::ok ? f : -1;
+}
+
 // Nine "[r,g,b]" triples of a "Face: f" line into the facelets of face f. A
 // reading outside what the solver accepts is stored as 0 and marks its
-// facelet, as the solver does with the data file.
+// facelet, as the solver does with the data file. Every log line of every
+// request goes through here, so it reads in place.
 void parse_face_line(const std::string& line, doctor_scan& s) {
-  int f = -1;
-  if (std::sscanf(line.c_str(), "Face: %d", &f) != 1 || f < 0 || f > 5)
-    throw log_request_unreadable("unreadable log line \"" + line + "\"");
+  const int f = face_of(line);
+  if (f < 0 || f > 5) throw log_request_unreadable("unreadable log line \"" + line + "\"");
   std::size_t pos = line.find('[');
   for (int k = 0; k < 9; ++k) {
     if (pos == std::string::npos) throw log_request_unreadable("log line with fewer than nine readings: \"" + line + "\"");
@@ -42,14 +54,14 @@ void parse_face_line(const std::string& line, doctor_scan& s) {
     int* channel[3] = {s.r, s.g, s.b};
     for (int ch = 0; ch < 3; ++ch) {
       long long v = 0;
-      std::string written;
-      if ((ch > 0 && *p++ != ',') || !number_at(p, v, written))
+      const char* start = nullptr;
+      if ((ch > 0 && *p++ != ',') || !number_at(p, v, start))
         throw log_request_unreadable("log line with fewer than nine readings: \"" + line + "\"");
       const bool in_range = v >= 0 && v <= max_reading;
       channel[ch][9 * f + k] = in_range ? static_cast<int>(v) : 0;
       if (!in_range && s.bad_facelet < 0) {
         s.bad_facelet = 9 * f + k;
-        s.bad_value = written;
+        s.bad_value.assign(start, p);
       }
     }
     pos = line.find('[', pos + 1);
@@ -62,13 +74,14 @@ bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.
 
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
-    std::string line(text.substr(pos, nl - pos));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
+    std::size_t end = nl;
+    if (end > pos && text[end - 1] == '\r') --end;
+    out.emplace_back(text.substr(pos, end - pos));
     pos = nl + 1;
   }
   return out;
@@ -81,13 +94,7 @@ bool looks_like_log(std::string_view text) {
 
 namespace {
 
-// The face number of a "Face: f" line, -1 for any other line.
-int face_of(const std::string& line) {
-  int f = -1;
-  return starts_with(line, "Face: ") && std::sscanf(line.c_str(), "Face: %d", &f) == 1 ? f : -1;
-}
-
-bool answer_line(const std::string& line) {
+bool answer_line(std::string_view line) {
   return line == "Solved" || line == "Cube error?" || line == "Scan error?";
 }
 
@@ -97,8 +104,15 @@ std::vector<std::vector<std::string>> log_requests(std::string_view text) {
   std::vector<std::vector<std::string>> out;
   bool open = false;         // the last request has not reached its answer line
   bool first_block = false;  // and holds reading lines only
-  std::string prev;
-  for (const std::string& line : split_lines(text)) {
+  std::string_view prev;
+  // The lines are read in place: only those of the requests are copied.
+  for (std::size_t pos = 0; pos < text.size();) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::size_t end = nl;
+    if (end > pos && text[end - 1] == '\r') --end;
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = nl + 1;
     if (starts_with(line, "Face: ")) {
       // A reading line goes on the request only where it goes on its block,
       // or starts the raw block after the request's first (up to face 5) or
@@ -107,7 +121,7 @@ std::vector<std::vector<std::string>> log_requests(std::string_view text) {
       const bool goes_on = open && ((starts_with(prev, "Face: ") &&
                                      (face_of(line) != 0 || (face_of(prev) == 5 && first_block))) ||
                                     (starts_with(prev, "Valid pieces:") && face_of(line) == 0));
-      if (!goes_on) out.emplace_back(), first_block = true;
+      if (!goes_on) out.emplace_back().reserve(32), first_block = true;
       open = true;
     } else if (!open) {
       prev = line;
@@ -115,7 +129,7 @@ std::vector<std::vector<std::string>> log_requests(std::string_view text) {
     } else {
       first_block = false;
     }
-    out.back().push_back(line);
+    out.back().emplace_back(line);
     if (answer_line(line)) open = false;
     prev = line;
   }
@@ -125,8 +139,8 @@ std::vector<std::vector<std::string>> log_requests(std::string_view text) {
 std::string request_damage(const std::vector<std::string>& lines, bool last) {
   int n = 0;
   while (n < static_cast<int>(lines.size()) && starts_with(lines[n], "Face: ")) ++n;
+  doctor_scan s;  // the readings are only parsed here, not kept
   for (int k = 0; k < n; ++k) {
-    doctor_scan s;
     if (face_of(lines[k]) != k % 6)
       return "its reading line " + std::to_string(k + 1) + " is of face " + std::to_string(face_of(lines[k])) +
              ", not face " + std::to_string(k % 6);
@@ -142,8 +156,21 @@ std::string request_damage(const std::vector<std::string>& lines, bool last) {
   return "";
 }
 
+doctor_log read_log(std::string_view text) {
+  doctor_log log;
+  log.requests = log_requests(text);
+  const int count = static_cast<int>(log.requests.size());
+  for (int k = 1; k <= count; ++k) log.damage.push_back(request_damage(log.requests[k - 1], k == count));
+  return log;
+}
+
 doctor_scan scan_from_log(std::string_view text, int request, const std::string& name) {
-  const auto reqs = log_requests(text);
+  return scan_from_log(read_log(text), request, name);
+}
+
+doctor_scan scan_from_log(const doctor_log& log, int request, const std::string& name) {
+  const auto& reqs = log.requests;
+  const auto& damage = log.damage;
   if (reqs.empty()) throw std::runtime_error(name + ": the log holds no solve request");
   const int count = static_cast<int>(reqs.size());
   if (request < 0 || request > count)
@@ -151,11 +178,9 @@ doctor_scan scan_from_log(std::string_view text, int request, const std::string&
                              std::to_string(request));
   // Requests keep the numbers the solver served them by; a damaged one is
   // counted and noted, and the last whole one stands for "the last".
-  std::vector<std::string> damage(reqs.size());
   std::vector<std::string> damaged;
   int last_whole = 0;
   for (int k = 1; k <= count; ++k) {
-    damage[k - 1] = request_damage(reqs[k - 1], k == count);
     if (damage[k - 1].empty()) last_whole = k;
     else damaged.push_back("request " + std::to_string(k) + " of the log is damaged (a line missing or cut: " +
                            damage[k - 1] + "): skipped");
@@ -211,8 +236,9 @@ doctor_scan scan_from_data(std::string_view text, const std::string& name) {
   const char* p = buf.c_str();
   for (int count = 0; count < rs.n_read; ++count) {
     long long v = 0;
-    std::string word;
-    if (!number_at(p, v, word)) break;
+    const char* start = nullptr;
+    if (!number_at(p, v, start)) break;
+    const std::string word(start, p);
     if (rs.bad_facelet >= 0 && count / 3 == rs.bad_facelet && s.bad_value.empty() && (v < 0 || v > max_reading))
       s.bad_value = word;
     if (count + 1 == rs.n_read && *p == '.' && std::isdigit(static_cast<unsigned char>(p[1]))) {

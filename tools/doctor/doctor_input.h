@@ -28,10 +28,19 @@ struct log_request_unreadable : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A log read once: its requests and why each is damaged ("" when whole),
+// for reading several of its scans.
+struct doctor_log {
+  std::vector<std::vector<std::string>> requests;
+  std::vector<std::string> damage;
+};
+doctor_log read_log(std::string_view text);
+
 // Scan of request n (1-based; 0: the last whole one) of a solver log, with
 // the damaged requests of the log noted. Throws std::runtime_error when the
 // log holds no such request, and log_request_unreadable when it is damaged.
 doctor_scan scan_from_log(std::string_view text, int request, const std::string& name);
+doctor_scan scan_from_log(const doctor_log& log, int request, const std::string& name);
 
 // Scan of a data file, read as the solver reads one.
 doctor_scan scan_from_data(std::string_view text, const std::string& name);

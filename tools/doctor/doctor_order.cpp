@@ -362,14 +362,15 @@ int find_order_mistakes(doctor_report& d, const order_caps& bounds) {
 
 void agree_over_log(doctor_report& d, std::string_view log, int request) {
   if (d.order.empty()) return;
-  const int n = static_cast<int>(log_requests(log).size());
+  const doctor_log read = read_log(log);
+  const int n = static_cast<int>(read.requests.size());
   std::vector<int> agree{request}, as_stored, unexplained;
   std::vector<order_finding> left = d.order;
   for (int k = 1; k <= n; ++k) {
     if (k == request) continue;
     doctor_report o;
     try {
-      o.scan = scan_from_log(log, k, "log");
+      o.scan = scan_from_log(read, k, "log");
     } catch (const std::runtime_error&) {
       continue;  // a request the doctor cannot read tells nothing
     }

@@ -33,11 +33,12 @@ doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const 
 }
 
 bool scheme_of_log(std::string_view log, colour_scheme& scheme, std::string& from) {
-  const int n = static_cast<int>(log_requests(log).size());
+  const doctor_log read = read_log(log);
+  const int n = static_cast<int>(read.requests.size());
   for (int k = 1; k <= n; ++k) {
     doctor_report d;
     try {
-      d.scan = scan_from_log(log, k, "log");
+      d.scan = scan_from_log(read, k, "log");
     } catch (const std::runtime_error&) {
       continue;  // a request the doctor cannot read shows nothing
     }
