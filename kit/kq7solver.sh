@@ -295,8 +295,8 @@ supervise() {
   read -r me _ </proc/self/stat
   started "$me"
   my_start=$p_start
-  spid=- sstart=- sleeper="" stopping=""
-  trap 'stopping=1; put_state stopping "$spid" "$sstart" "$restarts" -; [ "$spid" != - ] && kill -TERM "$spid" 2>/dev/null; [ -n "$sleeper" ] && kill "$sleeper" 2>/dev/null' TERM
+  spid=- sstart=- stopping=""
+  trap 'stopping=1; put_state stopping "$spid" "$sstart" "$restarts" -; [ "$spid" != - ] && kill -TERM "$spid" 2>/dev/null' TERM
   restarts=0
   recent="" # uptimes of the restarts within the window
   max=${KQ7_RESTARTS:-3}
@@ -378,11 +378,7 @@ supervise() {
       [ "$pause" -lt 0 ] && pause=0
       put_state waiting - - "$restarts" $((t + pause))
       note "$n restarts within $window s: waiting $pause s"
-      sleep "$pause" &
-      sleeper=$!
-      [ -n "$stopping" ] && kill "$sleeper" 2>/dev/null
-      wait "$sleeper"
-      sleeper=""
+      pause_unless_stopped "$pause"
       if [ -n "$stopping" ]; then
         note "supervision stopped by kq7solver.sh stop"
         break
@@ -393,6 +389,20 @@ supervise() {
     restarts=$((restarts + 1))
   done
   release
+}
+
+# pause_unless_stopped SECONDS: sleeps that long in half seconds, and ends
+# at the next one once a stop came. (One long sleep in the background, killed
+# by the stop, is not enough: a TERM sent while the shell starts it reaches
+# the child before it runs sleep, still with the shell's handler, and is
+# lost; the pause then runs to its end.)
+pause_unless_stopped() {
+  clock
+  p_end=$((cs + $1 * 100))
+  while [ -z "$stopping" ] && [ "$cs" -lt "$p_end" ]; do
+    sleep 0.5 2>/dev/null || sleep 1
+    clock
+  done
 }
 
 # died SIGNAL: the solver's logs kept; a request it died on is kept with

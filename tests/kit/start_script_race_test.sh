@@ -2,7 +2,9 @@
 # The start script kq7solver.sh under busybox sh when things happen at once,
 # round after round, with the invariants checked after each:
 #   - never two solvers working in one folder (watched all along);
-#   - stop returns within 3 s with status 0 and leaves nothing running;
+#   - stop returns within 3 s with status 0 and leaves nothing running; a
+#     supervisor ends within a second of its TERM, even one that comes as
+#     its restart pause begins;
 #   - status agrees with /proc (the pids it names run, the ones it does not
 #     name do not, its exit status);
 #   - a request that kills the solver is served at most twice and its scan
@@ -49,7 +51,10 @@ trap cleanup EXIT
 
 # Stand-ins on PATH: ps lists the dummy robot program ($w/vm.pid) in the
 # controller's five columns; date runs $w/date.offset seconds off and takes
-# $w/date.delay seconds (a clock set back, a slow controller).
+# $w/date.delay seconds (a clock set back, a slow controller); with
+# $w/date.term, once, it sends TERM to the supervisor while that stamps the
+# note of its restart pause (the state already says waiting), so the signal
+# lands as the pause begins.
 cat >"$w/bin/ps" <<EOF
 #!/bin/sh
 vm=\$(cat "$w/vm.pid" 2>/dev/null)
@@ -58,6 +63,12 @@ EOF
 cat >"$w/bin/date" <<EOF
 #!/bin/sh
 d=\$(cat "$w/date.delay" 2>/dev/null) && /bin/sleep "\$d"
+if [ -f "$w/date.term" ] && read -r st _ <kq7solver.lock/state 2>/dev/null && [ "\$st" = waiting ] &&
+  rm "$w/date.term" 2>/dev/null; then
+  n=\$(ls kq7solver.lock | sed -n 's/^owner\.//p' | sort -n | tail -n 1)
+  o=\$(readlink "kq7solver.lock/owner.\$n") o=\${o#*:}
+  kill -TERM "\${o%%:*}"
+fi
 o=\$(cat "$w/date.offset" 2>/dev/null || echo 0)
 exec /bin/date -d "@\$((\$(/bin/date +%s) + o))" "\$@"
 EOF
@@ -235,6 +246,7 @@ wait_until() {
 }
 says_waiting() { sh_run status && grep -q '^kq7solver: waiting in ' "$w/out"; }
 runs_at_least() { [ "$(cat "$kit/runs" 2>/dev/null || echo 0)" -ge "$1" ]; }
+gone() { [ ! -d "/proc/$1" ] || grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null; }
 has_solver() { [ -n "$(kit_pids solver)" ]; }
 no_solver() { [ -z "$(kit_pids solver)" ]; }
 odd_command() { tr -d '\r' <"$kit/kq7cmd.rtf" | grep -qE '^[0-9]*[13579]$'; }
@@ -330,6 +342,24 @@ if wanted stop-pause; then
     for p in $(sed -n 's/.*waiting \([0-9]*\) s$/\1/p' "$kit/kq7solver.log"); do
       [ "$p" -le 30 ] || fail "a pause of $p s in a window of 30 s"
     done
+    round_end
+  done
+  # The supervisor's TERM the moment its pause begins (the note just
+  # written, the pause's sleep being started): it notes the stop and ends
+  # within a second, never sleeping out the pause.
+  for i in $(seq 4); do
+    round="TERM as the pause begins $i"
+    rm -f "$kit/deaths" "$kit/runs"
+    : >"$kit/kq7solver.log"
+    (cd "$kit" && PATH="$w/bin:$PATH" KQ7_RESTARTS=1 KQ7_RESTART_WINDOW=30 busybox sh ./kq7solver.sh start --now) >"$w/start.a" 2>&1
+    touch "$w/date.term"
+    wait_until 30 has_solver
+    sup=$(kit_pids supervisor)
+    wait_until 50 eval '[ ! -e "$w/date.term" ]' || fail "the pause never began"
+    wait_until 10 gone "$sup" || fail "the supervisor still runs 1 s after its TERM"
+    grep -q "supervision stopped by kq7solver.sh stop" "$kit/kq7solver.log" ||
+      fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
+    stop_ok
     round_end
   done
   # A solver that ignores TERM, with its supervisor or without: stop still
