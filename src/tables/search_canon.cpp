@@ -57,7 +57,7 @@ int image_code(int k, int x, int home, int img, bool corner, const int (&from)[n
 
 }  // namespace
 
-key_canon::key_canon() : mask_(n_codes * n_codes * n_codes * n_codes), kept_(mask_.size()) {
+key_canon::key_canon() : info_(n_codes * n_codes * n_codes * n_codes) {
   const piece_moves& t = moves();
   int from[n_codes], by[n_codes];
   for (int i = 0; i < 4; ++i) {
@@ -113,7 +113,7 @@ void key_canon::check_images() const {
 // the canonical keys spread over the partitions by the corner of slot 7;
 // the multiplier is odd, so distinct arrangements never tie.
 void key_canon::build_mask() {
-  for (int raw = 0; raw < static_cast<int>(mask_.size()); ++raw) {
+  for (int raw = 0; raw < static_cast<int>(info_.size()); ++raw) {
     uint8_t c[4] = {static_cast<uint8_t>(raw / (n_codes * n_codes * n_codes)),
                     static_cast<uint8_t>(raw / (n_codes * n_codes) % n_codes),
                     static_cast<uint8_t>(raw / n_codes % n_codes), static_cast<uint8_t>(raw % n_codes)};
@@ -127,10 +127,10 @@ void key_canon::build_mask() {
     uint8_t bits = 0;
     for (int k = 0; k < n_syms; ++k)
       if (order[k] == least) bits = static_cast<uint8_t>(bits | 1 << k);
-    mask_[raw] = bits;
+    info_[raw] = static_cast<uint32_t>(bits) << 24;
   }
   const piece_moves& t = moves();
-  for (int raw = 0; raw < static_cast<int>(kept_.size()); ++raw) {
+  for (int raw = 0; raw < static_cast<int>(info_.size()); ++raw) {
     int x[4] = {raw / (n_codes * n_codes * n_codes), raw / (n_codes * n_codes) % n_codes, raw / n_codes % n_codes,
                 raw % n_codes};
     uint32_t bits = 0;
@@ -139,7 +139,7 @@ void key_canon::build_mask() {
       for (int i = 0; i < 4; ++i) c[i] = t.corner[m][x[i]];
       if (corner_mask(c) & 1) bits |= 1u << m;
     }
-    kept_[raw] = bits;
+    info_[raw] |= bits;
   }
 }
 

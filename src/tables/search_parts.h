@@ -77,11 +77,16 @@ class key_canon {
   static const key_canon& get();
 
   static int corner_raw(const uint8_t* c) { return ((c[0] * n_codes + c[1]) * n_codes + c[2]) * n_codes + c[3]; }
+  // Both of the following in one word: the moves kept in bits 0 to 17, the
+  // corners' mask in bits 24 to 31.
+  uint32_t corner_info(const uint8_t* c) const { return info_[corner_raw(c)]; }
+  static uint8_t mask_of(uint32_t info) { return static_cast<uint8_t>(info >> 24); }
+  static uint32_t kept_of(uint32_t info) { return info & ((1u << n_moves) - 1); }
   // The symmetries (bit k for symmetry k) that bring the corners first.
-  uint8_t corner_mask(const uint8_t* c) const { return mask_[corner_raw(c)]; }
+  uint8_t corner_mask(const uint8_t* c) const { return mask_of(corner_info(c)); }
   // The moves (bit m for move m) after which the corners, now in c, may
   // belong to a canonical key: those whose mask then holds the identity.
-  uint32_t moves_kept(const uint8_t* c) const { return kept_[corner_raw(c)]; }
+  uint32_t moves_kept(const uint8_t* c) const { return kept_of(corner_info(c)); }
   // Given the corners' mask: is the key with edge codes e the canonical one?
   bool canonical(uint8_t mask, const uint8_t* e) const { return (mask & 1) && (mask == 1 || edges_least(mask, e)); }
   // The codes of the image of a key under symmetry k.
@@ -95,8 +100,7 @@ class key_canon {
 
   uint8_t cp_[n_syms][4], cc_[n_syms][4][n_codes];  // image piece and code, corners
   uint8_t ep_[n_syms][8], ec_[n_syms][8][n_codes];  // the same for edges
-  std::vector<uint8_t> mask_;
-  std::vector<uint32_t> kept_;
+  std::vector<uint32_t> info_;
 };
 
 // The best lists found so far, per rank.

@@ -1,6 +1,7 @@
 // Stage 3 by a join with symmetry: only halves whose key is the canonical
 // one of its orbit under the eight symmetries are joined, and every list
 // found is offered for the images of its position too.
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,19 @@ struct key_parts {
   }
 };
 
+// The moves that may follow a move on face pf (pf + 1 = 0: the first move),
+// bit m for move m.
+struct follow_bits {
+  uint32_t after[7];
+  follow_bits() {
+    for (int pf = -1; pf < 6; ++pf) {
+      after[pf + 1] = 0;
+      for (int m = 0; m < n_moves; ++m)
+        if (may_follow(pf, m)) after[pf + 1] |= 1u << m;
+    }
+  }
+};
+
 // Depth-first enumeration of U-free canonical sequences (the first axis run
 // leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
 // partition, and whose key is the canonical one of its orbit; each one goes
@@ -44,17 +58,20 @@ template <class Sink>
 class sym_enumerator {
  public:
   sym_enumerator(int min_len, int max_len, int parts, int part, Sink& sink)
-      : min_(min_len), max_(max_len), canon_(key_canon::get()), sink_(sink), reach_(parts, part) {
+      : min_(min_len), max_(max_len), t_(moves()), canon_(key_canon::get()), sink_(sink), reach_(parts, part) {
     for (int i = 0; i < 4; ++i) c_[0][i] = static_cast<uint8_t>(3 * (7 - i) + 2);
     for (int i = 0; i < 8; ++i) e_[0][i] = static_cast<uint8_t>(2 * (11 - i) + 1);
     // For every corner code and number of moves left after the next one,
     // the moves after which the corner can still reach the partition.
-    const piece_moves& t = moves();
     for (int left = 0; left < 10; ++left)
       for (int c = 0; c < n_codes; ++c) {
         int k = 0;
+        ok_bits_[left][c] = 0;
         for (int m = 0; m < n_moves; ++m)
-          if (reach_.need[t.corner[m][c]] <= left) ok_[left][c][k++] = static_cast<uint8_t>(m);
+          if (reach_.need[t_.corner[m][c]] <= left) {
+            ok_[left][c][k++] = static_cast<uint8_t>(m);
+            ok_bits_[left][c] |= 1u << m;
+          }
         n_ok_[left][c] = static_cast<uint8_t>(k);
       }
   }
@@ -62,50 +79,59 @@ class sym_enumerator {
   void run() { rec(0, -1, 0); }
 
  private:
+  // The corners' mask says whether a half that ends here can be canonical,
+  // and the moves it keeps which last moves can lead to a canonical one.
+  bool emits_here(int depth, const uint8_t* c, uint32_t info) const {
+    return depth >= min_ && reach_.in_part[c[0]] && (key_canon::mask_of(info) & 1);
+  }
+  uint32_t last_moves(const uint8_t* c, uint32_t info, int pf) const {
+    return key_canon::kept_of(info) & ok_bits_[0][c[0]] & follow_.after[pf + 1];
+  }
+
   void rec(int depth, int pf, uint64_t seq) {
-    if (depth >= min_ && reach_.in_part[c_[depth][0]] &&
-        canon_.canonical(canon_.corner_mask(c_[depth]), e_[depth])) {
+    uint32_t info = canon_.corner_info(c_[depth]);
+    if (emits_here(depth, c_[depth], info) && canon_.canonical(key_canon::mask_of(info), e_[depth])) {
       uint64_t key = 0;
       for (int i = 0; i < 4; ++i) key = key << 5 | c_[depth][i];
       for (int i = 0; i < 8; ++i) key = key << 5 | e_[depth][i];
       sink_(key, seq | static_cast<uint64_t>(depth) << 60);
     }
     if (depth == max_) return;
-    const piece_moves& t = moves();
     int left = max_ - depth - 1;
     int cur = c_[depth][0];
-    const uint8_t* list = ok_[left][cur];
     if (left == 0 && depth >= 2) {
-      last_move(depth, pf, seq, list, n_ok_[0][cur]);
+      last_move(depth, seq, last_moves(c_[depth], info, pf));
       return;
     }
+    const uint8_t* list = ok_[left][cur];
     for (int k = 0, nk = n_ok_[left][cur]; k < nk; ++k) {
       int m = list[k];
       if (!may_follow(pf, m)) continue;
       if (m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2))) continue;
-      c_[depth + 1][0] = t.corner[m][cur];
-      for (int i = 1; i < 4; ++i) c_[depth + 1][i] = t.corner[m][c_[depth][i]];
-      for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t.edge[m][e_[depth][i]];
+      uint8_t* c = c_[depth + 1];
+      for (int i = 0; i < 4; ++i) c[i] = t_.corner[m][c_[depth][i]];
+      // One move before the last, the corners alone rule out most nodes.
+      if (left == 1 && depth >= 1) {
+        uint32_t next = canon_.corner_info(c);
+        if (!emits_here(depth + 1, c, next) && !last_moves(c, next, m / 3)) continue;
+      }
+      for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t_.edge[m][e_[depth][i]];
       rec(depth + 1, m / 3, seq | static_cast<uint64_t>(m) << (5 * depth));
     }
   }
 
-  // The last move: every move on the list ends in the partition. The
-  // corners' arrangement rules out most moves before the edges are looked
-  // at, and the key is built straight from the codes before the move.
-  void last_move(int depth, int pf, uint64_t seq, const uint8_t* list, int nk) {
-    const piece_moves& t = moves();
+  // The last move, for each move in the bits: each ends in the partition
+  // and leaves corners that may be canonical. The key is built straight
+  // from the codes before the move.
+  void last_move(int depth, uint64_t seq, uint32_t bits) {
     const key_parts& kp = key_parts::get();
-    uint32_t kept = canon_.moves_kept(c_[depth]);
-    for (int k = 0; k < nk; ++k) {
-      int m = list[k];
-      if (!(kept >> m & 1) || !may_follow(pf, m)) continue;
+    for (; bits; bits &= bits - 1) {
+      int m = std::countr_zero(bits);
       uint8_t c[4];
-      for (int i = 0; i < 4; ++i) c[i] = t.corner[m][c_[depth][i]];
+      for (int i = 0; i < 4; ++i) c[i] = t_.corner[m][c_[depth][i]];
       uint8_t mask = canon_.corner_mask(c);
-      if (!(mask & 1)) continue;
       uint8_t e[8];
-      for (int i = 0; i < 8; ++i) e[i] = t.edge[m][e_[depth][i]];
+      for (int i = 0; i < 8; ++i) e[i] = t_.edge[m][e_[depth][i]];
       if (!canon_.canonical(mask, e)) continue;
       uint64_t key = 0;
       for (int i = 0; i < 4; ++i) key |= kp.c[m][i][c_[depth][i]];
@@ -115,11 +141,14 @@ class sym_enumerator {
   }
 
   int min_, max_;
+  const piece_moves& t_;
   const key_canon& canon_;
+  const follow_bits follow_;
   Sink& sink_;
   const corner_reach reach_;
   uint8_t ok_[10][n_codes][n_moves];
   uint8_t n_ok_[10][n_codes];
+  uint32_t ok_bits_[10][n_codes];
   uint8_t c_[10][4];
   uint8_t e_[10][8];
 };
@@ -131,7 +160,7 @@ inline uint64_t key_hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
 // displaced entries; 256 write positions stay in the caches), then each
 // bucket by the next 8 bits, down to small ranges that are sorted by key.
 void group_by_key(entry* v, size_t n, int shift = 56) {
-  if (n < 64 || shift < 0) {
+  if (n < 1024 || shift < 0) {
     std::sort(v, v + n, [](const entry& x, const entry& y) { return x.key < y.key; });
     return;
   }
