@@ -2,7 +2,7 @@
 // one of its orbit under the eight symmetries are joined, and every list
 // found is offered for the images of its position too.
 #include <bit>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 
@@ -155,15 +155,49 @@ class sym_enumerator {
 
 inline uint64_t key_hash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
 
-// Brings equal keys together in place, with no second array: entries go to
-// 256 buckets by 8 bits of the key's hash (each moved along a cycle of
-// displaced entries; 256 write positions stay in the caches), then each
-// bucket by the next 8 bits, down to small ranges that are sorted by key.
-void group_by_key(entry* v, size_t n, int shift = 56) {
-  if (n < 1024 || shift < 0) {
+// Brings equal keys together in a range that fits the caches: entries are
+// counted and copied into tmp by 12 bits of the key's hash below `shift`,
+// the few in each of those buckets sorted by key, and all copied back.
+void group_small(entry* v, size_t n, int shift, std::vector<entry>& tmp) {
+  constexpr int bits = 12, n_buckets = 1 << bits;
+  if (n < 64 || shift < bits) {
     std::sort(v, v + n, [](const entry& x, const entry& y) { return x.key < y.key; });
     return;
   }
+  auto bucket = [shift](const entry& e) { return static_cast<size_t>(key_hash(e.key) >> (shift - bits)) & (n_buckets - 1); };
+  uint32_t start[n_buckets + 1] = {};
+  for (size_t i = 0; i < n; ++i) ++start[bucket(v[i]) + 1];
+  for (int d = 0; d < n_buckets; ++d) start[d + 1] += start[d];
+  tmp.resize(std::max(tmp.size(), n));
+  for (size_t i = 0; i < n; ++i) tmp[start[bucket(v[i])]++] = v[i];
+  std::copy(tmp.begin(), tmp.begin() + static_cast<std::ptrdiff_t>(n), v);
+  // start[d] is now the end of bucket d.
+  for (size_t d = 0, from = 0; d < n_buckets; from = start[d++]) {
+    entry* a = v + from;
+    size_t len = start[d] - from;
+    if (len > 16) {
+      std::sort(a, a + len, [](const entry& x, const entry& y) { return x.key < y.key; });
+      continue;
+    }
+    for (size_t i = 1; i < len; ++i) {
+      entry e = a[i];
+      size_t j = i;
+      for (; j > 0 && a[j - 1].key > e.key; --j) a[j] = a[j - 1];
+      a[j] = e;
+    }
+  }
+}
+
+// Brings equal keys together with no second array as large as the range:
+// entries go to 256 buckets by 8 bits of the key's hash (each moved along a
+// cycle of displaced entries; 256 write positions stay in the caches), then
+// each bucket by the next 8 bits, until the buckets fit the caches.
+void group_by_key(entry* v, size_t n, std::vector<entry>& tmp, int shift = 64) {
+  if (n <= (size_t(1) << 16)) {
+    group_small(v, n, shift, tmp);
+    return;
+  }
+  shift -= 8;
   auto bucket = [shift](const entry& e) { return static_cast<size_t>(key_hash(e.key) >> shift & 255); };
   size_t start[257] = {}, next[256];
   for (size_t i = 0; i < n; ++i) ++start[bucket(v[i]) + 1];
@@ -176,7 +210,7 @@ void group_by_key(entry* v, size_t n, int shift = 56) {
       v[next[d]++] = e;
     }
   }
-  for (int d = 0; d < 256; ++d) group_by_key(v + start[d], start[d + 1] - start[d], shift - 8);
+  for (int d = 0; d < 256; ++d) group_by_key(v + start[d], start[d + 1] - start[d], tmp, shift);
 }
 
 // Offers w for its position and for the images of both under the eight
@@ -223,18 +257,29 @@ class entry_buffer {
 };
 
 
-// Adds the time since the last lap to a progress counter.
+// A thread's room for the halves of a partition and for grouping them.
+struct join_scratch {
+  entry_buffer v;
+  std::vector<entry> tmp;
+};
+
+// Adds the processor time that this thread used since the last lap to a
+// progress counter.
 class lap_timer {
  public:
   void operator()(std::atomic<long long>& into) {
-    auto t = clk::now();
-    into += std::chrono::duration_cast<std::chrono::microseconds>(t - t0_).count();
+    long long t = now_us();
+    into += t - t0_;
     t0_ = t;
   }
 
  private:
-  using clk = std::chrono::steady_clock;
-  clk::time_point t0_ = clk::now();
+  static long long now_us() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+  }
+  long long t0_ = now_us();
 };
 
 // One partition of a join: every half whose key is canonical, grouped by
@@ -243,13 +288,14 @@ class lap_timer {
 // of a and b under one symmetry have equal keys too, and one symmetry makes
 // their key canonical. The buffer is the thread's, kept between partitions.
 void join_part(const sym_join_params& jp, int part, const std::vector<uint8_t>* skip, join_state& st,
-               entry_buffer& v, progress& prog) {
+               join_scratch& scratch, progress& prog) {
+  entry_buffer& v = scratch.v;
   lap_timer lap;
   v.clear();
   auto keep = [&](uint64_t key, uint64_t seq) { v.push_back({key, seq}); };
   sym_enumerator<decltype(keep)>(jp.min_len, jp.max_len, jp.parts, part, keep).run();
   lap(prog.us_enumerate);
-  group_by_key(v.data(), v.size());
+  group_by_key(v.data(), v.size(), scratch.tmp);
   lap(prog.us_sort);
   pair_solver ps(3);
   uint8_t w[24];
@@ -315,12 +361,12 @@ std::vector<solution> solve_stage3(const search_options& opt, progress& prog) {
   sym_join_params b{7, 8, 24};
   prog.total = a.parts + b.parts;
   st.best[rank_of(3, home_state())].n = 0;
-  run_parts<entry_buffer>(3, a.parts, opt, st, prog, [&](int part, join_state& local, entry_buffer& buf) {
+  run_parts<join_scratch>(3, a.parts, opt, st, prog, [&](int part, join_state& local, join_scratch& buf) {
     join_part(a, part, nullptr, local, buf, prog);
   });
   std::vector<uint8_t> found(st.best.size());
   for (size_t r = 0; r < st.best.size(); ++r) found[r] = st.best[r].n != no_solution;
-  run_parts<entry_buffer>(3, b.parts, opt, st, prog, [&](int part, join_state& local, entry_buffer& buf) {
+  run_parts<join_scratch>(3, b.parts, opt, st, prog, [&](int part, join_state& local, join_scratch& buf) {
     join_part(b, part, &found, local, buf, prog);
   });
   std::vector<solution> out;
