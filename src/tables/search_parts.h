@@ -80,6 +80,8 @@ class key_canon {
   // Both of the following in one word: the moves kept in bits 0 to 17, the
   // corners' mask in bits 24 to 31.
   uint32_t corner_info(const uint8_t* c) const { return info_[corner_raw(c)]; }
+  uint32_t info_at(int raw) const { return info_[raw]; }
+  void prefetch(int raw) const { __builtin_prefetch(&info_[raw]); }
   static uint8_t mask_of(uint32_t info) { return static_cast<uint8_t>(info >> 24); }
   static uint32_t kept_of(uint32_t info) { return info & ((1u << n_moves) - 1); }
   // The symmetries (bit k for symmetry k) that bring the corners first.

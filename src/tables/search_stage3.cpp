@@ -89,34 +89,59 @@ class sym_enumerator {
   }
 
   void rec(int depth, int pf, uint64_t seq) {
-    uint32_t info = canon_.corner_info(c_[depth]);
-    if (emits_here(depth, c_[depth], info) && canon_.canonical(key_canon::mask_of(info), e_[depth])) {
-      uint64_t key = 0;
-      for (int i = 0; i < 4; ++i) key = key << 5 | c_[depth][i];
-      for (int i = 0; i < 8; ++i) key = key << 5 | e_[depth][i];
-      sink_(key, seq | static_cast<uint64_t>(depth) << 60);
+    if (depth >= 1 && depth + 2 == max_) {
+      before_last(depth, pf, seq);
+      return;
     }
+    if (depth >= min_ && reach_.in_part[c_[depth][0]]) emit_node(depth, seq, canon_.corner_info(c_[depth]));
     if (depth == max_) return;
     int left = max_ - depth - 1;
     int cur = c_[depth][0];
-    if (left == 0 && depth >= 2) {
-      last_move(depth, seq, last_moves(c_[depth], info, pf));
-      return;
-    }
     const uint8_t* list = ok_[left][cur];
     for (int k = 0, nk = n_ok_[left][cur]; k < nk; ++k) {
       int m = list[k];
       if (!may_follow(pf, m)) continue;
       if (m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2))) continue;
-      uint8_t* c = c_[depth + 1];
-      for (int i = 0; i < 4; ++i) c[i] = t_.corner[m][c_[depth][i]];
-      // One move before the last, the corners alone rule out most nodes.
-      if (left == 1 && depth >= 1) {
-        uint32_t next = canon_.corner_info(c);
-        if (!emits_here(depth + 1, c, next) && !last_moves(c, next, m / 3)) continue;
-      }
+      for (int i = 0; i < 4; ++i) c_[depth + 1][i] = t_.corner[m][c_[depth][i]];
       for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t_.edge[m][e_[depth][i]];
       rec(depth + 1, m / 3, seq | static_cast<uint64_t>(m) << (5 * depth));
+    }
+  }
+
+  void emit_node(int depth, uint64_t seq, uint32_t info) {
+    if (!emits_here(depth, c_[depth], info) || !canon_.canonical(key_canon::mask_of(info), e_[depth])) return;
+    uint64_t key = 0;
+    for (int i = 0; i < 4; ++i) key = key << 5 | c_[depth][i];
+    for (int i = 0; i < 8; ++i) key = key << 5 | e_[depth][i];
+    sink_(key, seq | static_cast<uint64_t>(depth) << 60);
+  }
+
+  // Two moves before the end. The corners alone rule out most children:
+  // their look-ups in the corners' table are started for all of them
+  // first, and a child's edges are computed only when it or one more move
+  // may give a canonical key in the partition.
+  void before_last(int depth, int pf, uint64_t seq) {
+    if (depth >= min_ && reach_.in_part[c_[depth][0]]) emit_node(depth, seq, canon_.corner_info(c_[depth]));
+    int cur = c_[depth][0];
+    uint8_t cs[n_moves][4], ms[n_moves];
+    int raws[n_moves], n = 0;
+    for (int k = 0, nk = n_ok_[1][cur]; k < nk; ++k) {
+      int m = ok_[1][cur][k];
+      if (!may_follow(pf, m) || (m / 3 == 0 && depth == 1 && pf == 2)) continue;
+      for (int i = 0; i < 4; ++i) cs[n][i] = t_.corner[m][c_[depth][i]];
+      raws[n] = key_canon::corner_raw(cs[n]);
+      canon_.prefetch(raws[n]);
+      ms[n++] = static_cast<uint8_t>(m);
+    }
+    for (int j = 0; j < n; ++j) {
+      uint32_t info = canon_.info_at(raws[j]);
+      int m = ms[j];
+      if (!emits_here(depth + 1, cs[j], info) && !last_moves(cs[j], info, m / 3)) continue;
+      std::memcpy(c_[depth + 1], cs[j], 4);
+      for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t_.edge[m][e_[depth][i]];
+      uint64_t next = seq | static_cast<uint64_t>(m) << (5 * depth);
+      if (depth + 1 >= min_ && reach_.in_part[cs[j][0]]) emit_node(depth + 1, next, info);
+      last_move(depth + 1, next, last_moves(cs[j], info, m / 3));
     }
   }
 
