@@ -3,6 +3,8 @@
 // "a, then the inverse of b", which b followed by the inverse of a solves.
 #include <cstring>
 
+#include "cube/check.h"
+
 #include "solver/solve_map.h"
 #include "tables/search_parts.h"
 
@@ -72,26 +74,43 @@ struct join_params {
   int b_skip_faces;      // b never starts with a turn of these faces (bit mask)
 };
 
+// The stage's own pieces: their slots, and their codes after a half packed
+// into the unused bits 32 to 51 of its sequence (5 bits each; moves take at
+// most 30 bits).
+struct own_pieces {
+  int nc = 0, ne = 0;
+  int cs[2], es[3];  // slots, highest first
+  explicit own_pieces(int stage) {
+    for (int k = sm.cn[stage] - 1; k >= sm.cn[stage + 1]; --k) cs[nc++] = k;
+    for (int k = sm.en[stage] - 1; k >= sm.en[stage + 1]; --k) es[ne++] = k;
+    KQ7_ASSERT(nc <= 2 && ne <= 3);
+  }
+  static constexpr int shift = 32;
+};
+
 // Depth-first enumeration of canonical sequences that end with the corner
-// of slot 7 in one partition.
+// of slot 7 in one partition. It follows the earlier stages' pieces (the
+// key) and the stage's own pieces, which come next in slot order.
 class enumerator {
  public:
   enumerator(const join_params& jp, int part, std::vector<entry>& out)
-      : jp_(jp), out_(out), reach_(jp.parts, part) {
+      : jp_(jp), out_(out), reach_(jp.parts, part), own_(jp.stage) {
     nc_ = 8 - sm.cn[jp.stage];
     ne_ = 12 - sm.en[jp.stage];
-    for (int i = 0; i < nc_; ++i) c_[0][i] = static_cast<uint8_t>(3 * (7 - i) + 2);
-    for (int i = 0; i < ne_; ++i) e_[0][i] = static_cast<uint8_t>(2 * (11 - i) + 1);
+    for (int i = 0; i < nc_ + own_.nc; ++i) c_[0][i] = static_cast<uint8_t>(3 * (7 - i) + 2);
+    for (int i = 0; i < ne_ + own_.ne; ++i) e_[0][i] = static_cast<uint8_t>(2 * (11 - i) + 1);
   }
 
   void run() { rec(0, -1, 0); }
 
  private:
   void emit(int depth, uint64_t seq) {
-    uint64_t key = 0;
+    uint64_t key = 0, own = 0;
     for (int i = 0; i < nc_; ++i) key = key << 5 | c_[depth][i];
     for (int i = 0; i < ne_; ++i) key = key << 5 | e_[depth][i];
-    out_.push_back({key, seq | static_cast<uint64_t>(depth) << 60});
+    for (int i = 0; i < own_.nc; ++i) own = own << 5 | c_[depth][nc_ + i];
+    for (int i = 0; i < own_.ne; ++i) own = own << 5 | e_[depth][ne_ + i];
+    out_.push_back({key, seq | own << own_pieces::shift | static_cast<uint64_t>(depth) << 60});
   }
 
   void rec(int depth, int pf, uint64_t seq) {
@@ -104,8 +123,8 @@ class enumerator {
       uint8_t c0 = t.corner[m][c_[depth][0]];
       if (reach_.need[c0] > left) continue;
       c_[depth + 1][0] = c0;
-      for (int i = 1; i < nc_; ++i) c_[depth + 1][i] = t.corner[m][c_[depth][i]];
-      for (int i = 0; i < ne_; ++i) e_[depth + 1][i] = t.edge[m][e_[depth][i]];
+      for (int i = 1; i < nc_ + own_.nc; ++i) c_[depth + 1][i] = t.corner[m][c_[depth][i]];
+      for (int i = 0; i < ne_ + own_.ne; ++i) e_[depth + 1][i] = t.edge[m][e_[depth][i]];
       rec(depth + 1, m / 3, seq | static_cast<uint64_t>(m) << (5 * depth));
     }
   }
@@ -113,34 +132,79 @@ class enumerator {
   const join_params& jp_;
   std::vector<entry>& out_;
   const corner_reach reach_;
+  const own_pieces own_;
   int nc_, ne_;
   uint8_t c_[13][4];
   uint8_t e_[13][8];
 };
 
-// Pairs of sequences with equal keys within one partition.
+// Where the inverse of a half brings a piece from each code: the position
+// "a, then the inverse of b" has the stage's pieces where b's map brings
+// them from their codes after a.
+struct inverse_map {
+  uint8_t c[n_codes], e[n_codes];
+  explicit inverse_map(uint64_t q) {
+    const piece_moves& t = moves();
+    for (int x = 0; x < n_codes; ++x) c[x] = e[x] = static_cast<uint8_t>(x);
+    for (int k = seq_len(q) - 1; k >= 0; --k) {
+      int m = inverse_move(seq_move(q, k));
+      for (int x = 0; x < n_codes; ++x) {
+        c[x] = t.corner[m][c[x]];
+        e[x] = t.edge[m][e[x]];
+      }
+    }
+  }
+};
+
+// The rank of the position "a, then the inverse of b", from a's own codes
+// and b's inverse map.
+int pair_rank(int stage, const own_pieces& own, uint64_t a, const inverse_map& b, piece_state& p) {
+  uint64_t codes = a >> own_pieces::shift;
+  for (int i = own.ne - 1; i >= 0; --i, codes >>= 5) p.e[own.es[i]] = b.e[codes & 31];
+  for (int i = own.nc - 1; i >= 0; --i, codes >>= 5) p.c[own.cs[i]] = b.c[codes & 31];
+  return rank_of(stage, p);
+}
+
+// The list b followed by the inverse of a, in canonical form; false when
+// it has a run that turns one face twice.
+bool pair_list(uint64_t b, uint64_t a, uint8_t* w, int& n) {
+  int lb = seq_len(b), la = seq_len(a);
+  n = lb + la;
+  for (int i = 0; i < lb; ++i) w[i] = static_cast<uint8_t>(seq_move(b, i));
+  for (int i = 0; i < la; ++i) w[lb + i] = static_cast<uint8_t>(inverse_move(seq_move(a, la - 1 - i)));
+  return normalize(n, w);
+}
+
+// Pairs of sequences with equal keys within one partition: every b (the
+// longer, by at most one move) with every a, for the positions whose best
+// known list is not shorter.
 void join_part(const join_params& jp, int part, join_state& st) {
   std::vector<entry> es;
   enumerator(jp, part, es).run();
   std::sort(es.begin(), es.end(), [](const entry& x, const entry& y) {
     return x.key != y.key ? x.key < y.key : x.seq < y.seq;
   });
-  pair_solver ps(jp.stage);
+  const own_pieces own(jp.stage);
+  const int home = rank_of(jp.stage, home_state());
+  piece_state p = home_state();
   uint8_t w[24];
-  size_t i = 0;
-  while (i < es.size()) {
-    size_t j = i + 1;
-    while (j < es.size() && es[j].key == es[i].key) ++j;
+  for (size_t i = 0, j; i < es.size(); i = j) {
+    for (j = i + 1; j < es.size() && es[j].key == es[i].key;) ++j;
+    if (j - i < 2) continue;
     for (size_t x = i; x < j; ++x) {
-      if (seq_len(es[x].seq) > 0 && (jp.b_skip_faces >> (seq_move(es[x].seq, 0) / 3) & 1)) continue;
+      uint64_t b = es[x].seq;
+      int lb = seq_len(b);
+      if (lb > 0 && (jp.b_skip_faces >> (seq_move(b, 0) / 3) & 1)) continue;
+      const inverse_map map(b);
       for (size_t y = i; y < j; ++y) {
-        if (x == y) continue;
+        int la = seq_len(es[y].seq);
+        if (x == y || la > lb || la + 1 < lb) continue;
+        int r = pair_rank(jp.stage, own, es[y].seq, map, p);
+        if (r == home || (st.best[r].n != no_solution && la + lb > st.best[r].n)) continue;
         int n;
-        int r = ps.candidate(es[x].seq, es[y].seq, st, nullptr, w, n);
-        if (r >= 0) offer(jp.stage, st, r, n, w);
+        if (pair_list(b, es[y].seq, w, n)) offer(jp.stage, st, r, n, w);
       }
     }
-    i = j;
   }
 }
 
@@ -186,6 +250,7 @@ std::vector<solution> solve_stage12(int stage, const search_options& opt, progre
   // keeps the groups of equal keys small.
   int skip = stage == 1 ? 1 << 0 | 1 << 3 | 1 << 5 : 1 << 0;
   join_params jp{stage, 0, stage == 1 ? 5 : 6, 4, skip};
+  KQ7_ASSERT(5 * jp.max_len <= own_pieces::shift);
   prog.total = jp.parts;
   run_parts<no_scratch>(stage, jp.parts, opt, st, prog,
                         [&](int part, join_state& local, no_scratch&) { join_part(jp, part, local); });
