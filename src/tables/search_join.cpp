@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cube/check.h"
-
 #include "solver/solve_map.h"
 #include "tables/search_parts.h"
 
