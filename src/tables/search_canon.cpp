@@ -137,7 +137,9 @@ void key_canon::build_mask() {
     for (int m = 0; m < n_moves; ++m) {
       uint8_t c[4];
       for (int i = 0; i < 4; ++i) c[i] = t.corner[m][x[i]];
-      if (corner_mask(c) & 1) bits |= 1u << m;
+      uint8_t mask = corner_mask(c);
+      if (mask & 1) bits |= 1u << m;
+      if ((mask & 1) && mask != 1) bits |= 1u << n_moves;
     }
     info_[raw] |= bits;
   }

@@ -141,23 +141,24 @@ class sym_enumerator {
       for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t_.edge[m][e_[depth][i]];
       uint64_t next = seq | static_cast<uint64_t>(m) << (5 * depth);
       if (depth + 1 >= min_ && reach_.in_part[cs[j][0]]) emit_node(depth + 1, next, info);
-      last_move(depth + 1, next, last_moves(cs[j], info, m / 3));
+      last_move(depth + 1, next, last_moves(cs[j], info, m / 3), key_canon::ties_after(info));
     }
   }
 
   // The last move, for each move in the bits: each ends in the partition
-  // and leaves corners that may be canonical. The key is built straight
-  // from the codes before the move.
-  void last_move(int depth, uint64_t seq, uint32_t bits) {
+  // and leaves corners that may be canonical; unless some move leaves
+  // corners with ties, they are (the identity alone brings them first). The
+  // key is built straight from the codes before the move.
+  void last_move(int depth, uint64_t seq, uint32_t bits, bool ties) {
     const key_parts& kp = key_parts::get();
     for (; bits; bits &= bits - 1) {
       int m = std::countr_zero(bits);
-      uint8_t c[4];
-      for (int i = 0; i < 4; ++i) c[i] = t_.corner[m][c_[depth][i]];
-      uint8_t mask = canon_.corner_mask(c);
-      uint8_t e[8];
-      for (int i = 0; i < 8; ++i) e[i] = t_.edge[m][e_[depth][i]];
-      if (!canon_.canonical(mask, e)) continue;
+      if (ties) {
+        uint8_t c[4], e[8];
+        for (int i = 0; i < 4; ++i) c[i] = t_.corner[m][c_[depth][i]];
+        for (int i = 0; i < 8; ++i) e[i] = t_.edge[m][e_[depth][i]];
+        if (!canon_.canonical(canon_.corner_mask(c), e)) continue;
+      }
       uint64_t key = 0;
       for (int i = 0; i < 4; ++i) key |= kp.c[m][i][c_[depth][i]];
       for (int i = 0; i < 8; ++i) key |= kp.e[m][i][e_[depth][i]];
