@@ -13,9 +13,14 @@ namespace kq7t {
 
 namespace {
 
+struct tree_node;
+
 struct sym_join_params {
   int min_len, max_len;  // lengths of the halves
   int parts;             // partitions by the code of the corner of slot 7
+  // The nodes of the tree at one depth to start from (none: the root).
+  const std::vector<tree_node>* level = nullptr;
+  int level_depth = 0;
 };
 
 // The key bits that a piece contributes after a move, by its code before:
@@ -50,6 +55,48 @@ struct follow_bits {
   }
 };
 
+// May move m follow the moves so far (the last one on face pf) in a U-free
+// canonical sequence: one whose first axis run leaves face 0 alone?
+inline bool may_follow_u_free(int depth, int pf, int m) {
+  return may_follow(pf, m) && !(m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2)));
+}
+
+// A node of the tree of U-free canonical sequences: the codes of the key's
+// pieces after its moves (5 bits each).
+struct tree_node {
+  uint8_t c[4], e[8];
+  uint32_t seq;
+};
+
+// Every node at one depth of the tree, in move order. The 8-move join
+// starts each partition from this level instead of walking down to it again.
+void tree_level(int depth, int pf, const tree_node& at, int want, std::vector<tree_node>& out) {
+  if (depth == want) {
+    out.push_back(at);
+    return;
+  }
+  const piece_moves& t = moves();
+  for (int m = 0; m < n_moves; ++m) {
+    if (!may_follow_u_free(depth, pf, m)) continue;
+    tree_node next;
+    for (int i = 0; i < 4; ++i) next.c[i] = t.corner[m][at.c[i]];
+    for (int i = 0; i < 8; ++i) next.e[i] = t.edge[m][at.e[i]];
+    next.seq = at.seq | static_cast<uint32_t>(m) << (5 * depth);
+    tree_level(depth + 1, m / 3, next, want, out);
+  }
+}
+
+std::vector<tree_node> tree_level(int depth) {
+  KQ7_ASSERT(5 * depth <= 32);
+  tree_node home;
+  for (int i = 0; i < 4; ++i) home.c[i] = static_cast<uint8_t>(3 * (7 - i) + 2);
+  for (int i = 0; i < 8; ++i) home.e[i] = static_cast<uint8_t>(2 * (11 - i) + 1);
+  home.seq = 0;
+  std::vector<tree_node> out;
+  tree_level(0, -1, home, depth, out);
+  return out;
+}
+
 // Depth-first enumeration of U-free canonical sequences (the first axis run
 // leaves face 0 alone) of stage 3 that end with the corner of slot 7 in one
 // partition, and whose key is the canonical one of its orbit; each one goes
@@ -78,6 +125,18 @@ class sym_enumerator {
 
   void run() { rec(0, -1, 0); }
 
+  // The same from the nodes of one level of the tree, below which no half
+  // is short enough to be emitted.
+  void run_from(const std::vector<tree_node>& level, int depth) {
+    KQ7_ASSERT(depth >= 1 && depth < min_);
+    for (const tree_node& n : level) {
+      if (reach_.need[n.c[0]] > max_ - depth) continue;
+      std::memcpy(c_[depth], n.c, 4);
+      std::memcpy(e_[depth], n.e, 8);
+      rec(depth, seq_move(n.seq, depth - 1) / 3, n.seq);
+    }
+  }
+
  private:
   // The corners' mask says whether a half that ends here can be canonical,
   // and the moves it keeps which last moves can lead to a canonical one.
@@ -100,8 +159,7 @@ class sym_enumerator {
     const uint8_t* list = ok_[left][cur];
     for (int k = 0, nk = n_ok_[left][cur]; k < nk; ++k) {
       int m = list[k];
-      if (!may_follow(pf, m)) continue;
-      if (m / 3 == 0 && (depth == 0 || (depth == 1 && pf == 2))) continue;
+      if (!may_follow_u_free(depth, pf, m)) continue;
       for (int i = 0; i < 4; ++i) c_[depth + 1][i] = t_.corner[m][c_[depth][i]];
       for (int i = 0; i < 8; ++i) e_[depth + 1][i] = t_.edge[m][e_[depth][i]];
       rec(depth + 1, m / 3, seq | static_cast<uint64_t>(m) << (5 * depth));
@@ -127,7 +185,7 @@ class sym_enumerator {
     int raws[n_moves], n = 0;
     for (int k = 0, nk = n_ok_[1][cur]; k < nk; ++k) {
       int m = ok_[1][cur][k];
-      if (!may_follow(pf, m) || (m / 3 == 0 && depth == 1 && pf == 2)) continue;
+      if (!may_follow_u_free(depth, pf, m)) continue;
       for (int i = 0; i < 4; ++i) cs[n][i] = t_.corner[m][c_[depth][i]];
       raws[n] = key_canon::corner_raw(cs[n]);
       canon_.prefetch(raws[n]);
@@ -319,7 +377,11 @@ void join_part(const sym_join_params& jp, int part, const std::vector<uint8_t>* 
   lap_timer lap;
   v.clear();
   auto keep = [&](uint64_t key, uint64_t seq) { v.push_back({key, seq}); };
-  sym_enumerator<decltype(keep)>(jp.min_len, jp.max_len, jp.parts, part, keep).run();
+  sym_enumerator<decltype(keep)> en(jp.min_len, jp.max_len, jp.parts, part, keep);
+  if (jp.level)
+    en.run_from(*jp.level, jp.level_depth);
+  else
+    en.run();
   lap(prog.us_enumerate);
   group_by_key(v.data(), v.size(), scratch.tmp);
   lap(prog.us_sort);
@@ -384,6 +446,7 @@ std::vector<solution> solve_stage3(const search_options& opt, progress& prog) {
   sym_join_params a{0, 7, 4};
   // Lists of 15 and 16 moves: an 8-move half with a 7- or 8-move half, for
   // the positions that the first join left open.
+  // Each partition starts from the tree's 6-move level, made once.
   sym_join_params b{7, 8, 24};
   prog.total = a.parts + b.parts;
   st.best[rank_of(3, home_state())].n = 0;
@@ -392,6 +455,9 @@ std::vector<solution> solve_stage3(const search_options& opt, progress& prog) {
   });
   std::vector<uint8_t> found(st.best.size());
   for (size_t r = 0; r < st.best.size(); ++r) found[r] = st.best[r].n != no_solution;
+  const std::vector<tree_node> level = tree_level(6);
+  b.level = &level;
+  b.level_depth = 6;
   run_parts<join_scratch>(3, b.parts, opt, st, prog, [&](int part, join_state& local, join_scratch& buf) {
     join_part(b, part, &found, local, buf, prog);
   });
