@@ -77,20 +77,22 @@ class key_canon {
   static const key_canon& get();
 
   static int corner_raw(const uint8_t* c) { return ((c[0] * n_codes + c[1]) * n_codes + c[2]) * n_codes + c[3]; }
-  // Both of the following in one word: the moves kept in bits 0 to 17, the
-  // corners' mask in bits 24 to 31. Bit 18: some move kept leaves corners
-  // whose mask holds other symmetries too (the edges then decide).
+  // What the corners' arrangement tells, in one word of a table by
+  // corner_raw (look-ups can be started ahead with prefetch):
+  // - bits 24 to 31, the mask: the symmetries (bit k for symmetry k) that
+  //   bring the corners first;
+  // - bits 0 to 17, the moves kept: those (bit m for move m) after which the
+  //   corners may belong to a canonical key, as their mask then holds the
+  //   identity;
+  // - bit 18, ties: some move kept leaves corners whose mask holds other
+  //   symmetries too, so that the edges decide.
   uint32_t corner_info(const uint8_t* c) const { return info_[corner_raw(c)]; }
   uint32_t info_at(int raw) const { return info_[raw]; }
   void prefetch(int raw) const { __builtin_prefetch(&info_[raw]); }
   static uint8_t mask_of(uint32_t info) { return static_cast<uint8_t>(info >> 24); }
   static uint32_t kept_of(uint32_t info) { return info & ((1u << n_moves) - 1); }
   static bool ties_after(uint32_t info) { return info >> n_moves & 1; }
-  // The symmetries (bit k for symmetry k) that bring the corners first.
   uint8_t corner_mask(const uint8_t* c) const { return mask_of(corner_info(c)); }
-  // The moves (bit m for move m) after which the corners, now in c, may
-  // belong to a canonical key: those whose mask then holds the identity.
-  uint32_t moves_kept(const uint8_t* c) const { return kept_of(corner_info(c)); }
   // Given the corners' mask: is the key with edge codes e the canonical one?
   bool canonical(uint8_t mask, const uint8_t* e) const { return (mask & 1) && (mask == 1 || edges_least(mask, e)); }
   // The codes of the image of a key under symmetry k.

@@ -2,9 +2,9 @@
 // one of its orbit under the eight symmetries are joined, and every list
 // found is offered for the images of its position too.
 #include <bit>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "cube/check.h"
 #include "tables/search_parts.h"
