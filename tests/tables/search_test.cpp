@@ -1,6 +1,6 @@
 // The producer's choice among solutions of one position, its stage 0 search
 // (the same records whatever the number of threads), and the canonical keys
-// of its stage 3 join.
+// of its stage 3 join and the corners' word that its enumeration reads.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -105,6 +105,35 @@ TEST(Search, EveryOrbitOfAJoinKeyHasOneCanonicalKey) {
     }
     ASSERT_EQ(canonical.size(), 1u) << "trial " << trial;
   }
+}
+
+// The enumeration skips a last move, or the edges of one, on the corners'
+// word alone: its moves kept must be exactly those after which the mask
+// holds the identity, and its ties bit set exactly when one of them leaves
+// a mask with other symmetries too.
+TEST(Search, TheCornersWordNamesTheMovesThatKeepACanonicalKey) {
+  const kq7t::key_canon& kc = kq7t::key_canon::get();
+  const kq7t::piece_moves& t = kq7t::moves();
+  std::mt19937 rng(9);
+  int ties = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    kq7t::piece_state p = kq7t::home_state();
+    for (int k = static_cast<int>(rng() % 9); k > 0; --k) kq7t::apply(p, static_cast<int>(rng() % 18));
+    uint8_t c[4] = {p.c[7], p.c[6], p.c[5], p.c[4]};
+    uint32_t info = kc.corner_info(c);
+    ASSERT_EQ(kq7t::key_canon::mask_of(info), kc.corner_mask(c));
+    bool tie = false;
+    for (int m = 0; m < 18; ++m) {
+      uint8_t after[4];
+      for (int i = 0; i < 4; ++i) after[i] = t.corner[m][c[i]];
+      uint8_t mask = kc.corner_mask(after);
+      ASSERT_EQ(kq7t::key_canon::kept_of(info) >> m & 1, mask & 1u) << "trial " << trial << ", move " << m;
+      tie = tie || ((mask & 1) && mask != 1);
+    }
+    ASSERT_EQ(kq7t::key_canon::ties_after(info), tie) << "trial " << trial;
+    ties += tie;
+  }
+  EXPECT_GT(ties, 0);
 }
 
 }  // namespace
