@@ -158,6 +158,19 @@ bool first_names(const doctor_report& d, const std::string& made) {
          std::find(d.order[0].group_from.begin(), d.order[0].group_from.end(), from) != d.order[0].group_from.end();
 }
 
+// The first finding names the order made, up to a turn of the whole cube
+// (no scan shows which face is which).
+bool named_up_to_a_turn(const doctor_report& d, const std::string& made) {
+  const reading_order from = order_of(parse_scan_mistake(made));
+  for (int t = 0; t < 24 && !d.order.empty(); ++t) {
+    reading_order turned;
+    for (int j = 0; j < 54; ++j) turned[j] = turned_facelet(t, from[j]);
+    if (std::find(d.order[0].group_from.begin(), d.order[0].group_from.end(), turned) != d.order[0].group_from.end())
+      return true;
+  }
+  return false;
+}
+
 TEST(DoctorOrder, NeverOffersTheMirrorImage) {
   // Swapping two opposite faces reflects the whole cube, and so does reading
   // every face mirrored from one corner: undone, either gives a cube the
@@ -381,6 +394,57 @@ TEST(DoctorOrder, EveryScanOfTheLogAtOnce) {
       "and this request both: was the program changed between runs?",
       "no order that explains this request explains request 3 of the log: was the program changed between runs?"};
   EXPECT_EQ(d.order_notes, notes);
+}
+
+TEST(DoctorOrder, TwoScansOutweighASimplerOrderOfOneScan) {
+  // Faces held differently, four parts or more: the second scan alone fits
+  // orders of fewer parts (one, or two equally simple) that do not explain
+  // the first. The program's own order explains both, and is the one
+  // finding; the program did not change between runs.
+  for (const auto& [made, seed] : {std::pair{"mirror:0:2+mirror:3:0+mirror:4:0+mirror:5:0", 8132},
+                                   {"mirror:0:4+rotate:2:3+mirror:3:0+mirror:5:4", 8036}}) {
+    served s;
+    for (uint64_t k : {0, 1}) {
+      const std::optional<int> rsp = s.send(made_scan(seed + k, made));
+      ASSERT_TRUE(rsp == 5 || rsp == 7);
+    }
+    const std::string log = s.log();
+    const doctor_report d = diagnose(scan_from_log(log, 2, "kq7_out.rtf"), colour_scheme{}, "the usual scheme", log, 2);
+    ASSERT_EQ(d.order.size(), 1u) << made << "\n" << report_text(d, false);
+    EXPECT_TRUE(named_up_to_a_turn(d, made)) << made << "\n" << report_text(d, false);
+    const std::vector<std::string> notes = {
+        "requests 1, 2 of the log agree: the robot program stored every one of them in this order"};
+    EXPECT_EQ(d.order_notes, notes) << made;
+  }
+}
+
+TEST(DoctorOrder, SaysWhatTheBoundLeftUncheckedAgainstTheLog) {
+  // A cube one turn from solved read centre first fits more orders than the
+  // doctor puts back; none of those it puts back explains the log's other
+  // request (two faces swapped): the report says how far they were checked
+  // before it asks whether the program changed.
+  served s;
+  cube c;
+  apply_moves(c, std::vector<robot_move>{{2, 1}});
+  const std::vector<int> near =
+      apply_order(order_of(parse_scan_mistake("order:801234567")), scan_numbers_of(c, typical_sensor(1), sim_fault::none));
+  for (const std::vector<int>& v : {made_scan(3, "swap:1:3"), near}) {
+    const std::optional<int> rsp = s.send(v);
+    ASSERT_TRUE(rsp == 5 || rsp == 7);
+  }
+  const std::string log = s.log();
+  doctor_report d;
+  d.scan = scan_from_log(log, 2, "kq7_out.rtf");
+  replay_scan(d);
+  find_order_mistakes(d, {order_search_cap / 10, order_fit_cap / 10, order_group_cap / 10}, log, 2);
+  ASSERT_GE(d.order_notes.size(), 2u) << report_text(d, false);
+  const std::size_t n = d.order_notes.size();
+  EXPECT_EQ(d.order_notes[n - 2].find("the orders that explain this request were checked against the log only up to "
+                                      "the bound of 64 orders put back"),
+            0u)
+      << report_text(d, false);
+  EXPECT_EQ(d.order_notes[n - 1],
+            "no order that explains this request explains request 1 of the log: was the program changed between runs?");
 }
 
 // The search run on these readings with the colours of the solver's first

@@ -208,34 +208,102 @@ int put_back_verdict(const doctor_report& d, const reading_order& from) {
   return handedness(centre, d.scheme);
 }
 
+// The log's other requests, read once for the order search: those the
+// solver read as stored, and those that need an order of their own.
+struct other_requests {
+  std::vector<int> as_stored;
+  std::vector<int> number;             // of each one needing an order
+  std::vector<doctor_report> reorder;  // its scan, replayed
+};
+
+other_requests read_other_requests(const doctor_report& d, std::string_view log, int request) {
+  other_requests out;
+  if (request <= 0) return out;
+  const doctor_log read = read_log(log);
+  const int n = static_cast<int>(read.requests.size());
+  for (int k = 1; k <= n; ++k) {
+    if (k == request) continue;
+    doctor_report o;
+    try {
+      o.scan = scan_from_log(read, k, "log");
+    } catch (const std::runtime_error&) {
+      continue;  // a request the doctor cannot read tells nothing
+    }
+    // Only the white-balanced readings are logged when the solver's first
+    // attempts took the scan: it made real pieces as stored.
+    if (o.scan.balanced_only) {
+      if (o.scan.logged_response == 3 || o.scan.logged_response == 5) out.as_stored.push_back(k);
+      continue;
+    }
+    o.scheme = d.scheme;
+    replay_scan(o);
+    // A scan cut short or out of range tells nothing of the order.
+    if (o.scan.n_read < 162 || o.scan.bad_facelet >= 0) continue;
+    if (o.outcome == 3 || (o.refusal.empty() && o.cls.pieces_legal)) {
+      out.as_stored.push_back(k);
+      continue;
+    }
+    out.number.push_back(k);
+    out.reorder.push_back(std::move(o));
+  }
+  return out;
+}
+
+// How many of the log's requests that need an order this one explains.
+int explained_in_log(const other_requests& log, const reading_order& from) {
+  return static_cast<int>(std::count_if(log.reorder.begin(), log.reorder.end(),
+                                        [&](const doctor_report& o) { return put_back_verdict(o, from) >= 0; }));
+}
+
 // Each group, simplest first, put back and classified by the solver's own
-// classification: the simplest groups it accepts whose cube has the
-// scheme's handedness (or cannot tell) are kept.
+// classification: the groups it accepts whose cube has the scheme's
+// handedness (or cannot tell) are kept, the simplest of those that explain
+// the most of the log's other requests. The simplest orders of this scan
+// alone may fit it by chance where a less simple one, the program's own,
+// explains every request: the search goes on past them until one does.
 struct kept_group {
   std::vector<fit> forms;
   bool mirror_unknown = false;
+  int explained = 0;  // of the log's other requests that need an order
 };
 
-int check_groups(doctor_report& d, std::vector<std::vector<fit>>& groups, std::vector<kept_group>& kept, fit& mirror,
-                 int runs) {
+struct order_pick {
+  std::vector<kept_group> kept;
+  fit mirror;  // the simplest order dropped as the mirror image
+  int runs = 0;
+  bool check_cut = false;  // the bound on puts back left groups unchecked
+  int last_cost = 0;       // the parts of the last group checked
+};
+
+void check_groups(doctor_report& d, std::vector<std::vector<fit>>& groups, const other_requests& log,
+                  order_pick& p) {
   std::sort(groups.begin(), groups.end(),
             [](const std::vector<fit>& a, const std::vector<fit>& b) { return simpler(a.front(), b.front()); });
+  const int all = static_cast<int>(log.reorder.size());
   for (const std::vector<fit>& g : groups) {
     const fit& f = g.front();
-    if (!kept.empty() && f.parts.cost > kept.front().forms.front().parts.cost) break;
-    if (runs == order_check_cap) break;
-    ++runs;
+    if (!p.kept.empty() && p.kept.front().explained == all && f.parts.cost > p.kept.front().forms.front().parts.cost)
+      break;
+    if (p.runs == order_check_cap) {
+      p.check_cut = true;
+      break;
+    }
+    ++p.runs;
+    p.last_cost = f.parts.cost;
     const int hand = put_back_verdict(d, f.from);
     if (hand == -2) continue;
     if (hand < 0) {
       // Followed, the mirror image makes the robot turn every face the
       // wrong way: never offered.
-      if (d.order_mirrors++ == 0) mirror = f;
+      if (d.order_mirrors++ == 0) p.mirror = f;
       continue;
     }
-    kept.push_back({g, hand == 0});
+    const kept_group k{g, hand == 0, all > 0 ? explained_in_log(log, f.from) : 0};
+    if (p.kept.empty() || k.explained > p.kept.front().explained)
+      p.kept = {k};
+    else if (k.explained == p.kept.front().explained && f.parts.cost == p.kept.front().forms.front().parts.cost)
+      p.kept.push_back(k);
   }
-  return runs;
 }
 
 // One face alone stored in another order (any of its nine readings' 9!
@@ -294,9 +362,72 @@ int one_face_orders(doctor_report& d, const int (*colours)[54], int runs) {
   return runs;
 }
 
+// The findings of the groups kept, each group's forms in one finding.
+void add_findings(doctor_report& d, const std::vector<kept_group>& kept) {
+  for (const kept_group& k : kept) {
+    order_finding o;
+    for (const fit& f : k.forms) {
+      const scan_mistake m = mistake_of(f.parts);
+      // The simulator's steps make exactly the order found.
+      assert(order_of(m) == f.from);
+      const mistake_words w = describe_mistake(m);
+      if (o.group.empty()) o.sentence = w.sentence, o.faces = w.faces, o.read_as = w.read_as, o.from = f.from;
+      o.group.push_back(w.sentence);
+      o.group_from.push_back(f.from);
+    }
+    o.mirror_unknown = k.mirror_unknown;
+    d.order.push_back(o);
+  }
+}
+
+std::string request_list(std::vector<int> v) {
+  std::sort(v.begin(), v.end());
+  std::vector<std::string> t;
+  for (int k : v) t.push_back(std::to_string(k));
+  return (v.size() == 1 ? "request " : "requests ") + join(t, ", ");
+}
+
+// The reading order belongs to the robot program, so it is the same for
+// every scan of one log: keeps the findings that also explain each other
+// request of the log, and says which requests agree and which no common
+// order explains.
+void agree_over_log(doctor_report& d, const other_requests& log, int request, const order_pick& p) {
+  if (d.order.empty()) return;
+  std::vector<int> agree{request}, unexplained;
+  std::vector<order_finding> left = d.order;
+  for (std::size_t k = 0; k < log.reorder.size(); ++k) {
+    std::vector<order_finding> both;
+    for (const order_finding& f : left)
+      if (put_back_verdict(log.reorder[k], f.from) >= 0) both.push_back(f);
+    if (both.empty()) {
+      unexplained.push_back(log.number[k]);
+    } else {
+      left = both;
+      agree.push_back(log.number[k]);
+    }
+  }
+  d.order = left;
+  d.order_ambiguous = d.order.size() > 1;
+  if (agree.size() > 1)
+    d.order_notes.push_back(request_list(agree) + " of the log agree: the robot program stored every one of them in " +
+                            (d.order.size() == 1 ? "this order" : "one of these orders"));
+  if (!log.as_stored.empty())
+    d.order_notes.push_back(request_list(log.as_stored) + " of the log " + (log.as_stored.size() == 1 ? "was" : "were") +
+                            " read as stored (answered 3, or real pieces): no order of the readings explains " +
+                            (log.as_stored.size() == 1 ? "it" : "them") + " and this request both: was the program "
+                            "changed between runs?");
+  if (unexplained.empty()) return;
+  if (p.check_cut)
+    d.order_notes.push_back("the orders that explain this request were checked against the log only up to the bound "
+                            "of " + std::to_string(order_check_cap) + " orders put back (orders of up to " +
+                            std::to_string(p.last_cost) + " parts): a less simple order may explain every request");
+  d.order_notes.push_back("no order that explains this request explains " + request_list(unexplained) +
+                          " of the log: was the program changed between runs?");
+}
+
 }  // namespace
 
-int find_order_mistakes(doctor_report& d, const order_caps& bounds) {
+int find_order_mistakes(doctor_report& d, const order_caps& bounds, std::string_view log, int request) {
   // A scan cut short or out of range stays refused however it is reordered;
   // centres read alike may be stickers read in the centres' place.
   const bool reorderable = d.refusal.empty() || (d.alike && d.scan.n_read == 162 && d.scan.bad_facelet < 0);
@@ -314,12 +445,11 @@ int find_order_mistakes(doctor_report& d, const order_caps& bounds) {
   // findings, as the solver takes its first accepted attempt.
   int colours[24][54];
   pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+  const other_requests others = read_other_requests(d, log, request);
   order_caps caps = bounds;
-  int runs = 0;
-  std::vector<kept_group> kept;
-  fit mirror;  // the simplest order dropped as the mirror image
+  order_pick p;
   std::vector<int> cut_centres;
-  for (int i = 0; i < 24 && caps.nodes > 0 && caps.fits > 0 && caps.kept > 0 && kept.empty(); ++i) {
+  for (int i = 0; i < 24 && caps.nodes > 0 && caps.fits > 0 && caps.kept > 0 && p.kept.empty(); ++i) {
     if (std::any_of(colours, colours + i, [&](const int* c) { return std::equal(c, c + 54, colours[i]); }))
       continue;
     order_groups g = search_groups(colours[i], caps);
@@ -330,91 +460,21 @@ int find_order_mistakes(doctor_report& d, const order_caps& bounds) {
           std::find(cut_centres.begin(), cut_centres.end(), g.search.centres[k]) == cut_centres.end())
         cut_centres.push_back(g.search.centres[k]);
     d.order_search_cut = d.order_search_cut || g.search.cut;
-    runs = check_groups(d, g.groups, kept, mirror, runs);
+    check_groups(d, g.groups, others, p);
   }
-  for (const kept_group& k : kept) {
-    order_finding o;
-    for (const fit& f : k.forms) {
-      const scan_mistake m = mistake_of(f.parts);
-      // The simulator's steps make exactly the order found.
-      assert(order_of(m) == f.from);
-      const mistake_words w = describe_mistake(m);
-      if (o.group.empty()) o.sentence = w.sentence, o.faces = w.faces, o.read_as = w.read_as, o.from = f.from;
-      o.group.push_back(w.sentence);
-      o.group_from.push_back(f.from);
-    }
-    o.mirror_unknown = k.mirror_unknown;
-    d.order.push_back(o);
-  }
-  if (d.order.empty()) runs = one_face_orders(d, colours, runs);
+  add_findings(d, p.kept);
+  if (d.order.empty()) p.runs = one_face_orders(d, colours, p.runs);
   d.order_ambiguous = d.order.size() > 1;
-  if (d.order_mirrors > 0 && (kept.empty() || mirror.parts.cost < kept.front().forms.front().parts.cost))
+  const std::vector<kept_group>& kept = p.kept;
+  if (d.order_mirrors > 0 && (kept.empty() || p.mirror.parts.cost < kept.front().forms.front().parts.cost))
     d.order_notes.push_back(std::string(kept.empty() ? "an order" : "a simpler order") +
                             " explains the scan with the cube's colours in the mirror image of " +
                             scheme_text(d.scheme) + " (" + d.scheme_from + "): " +
-                            describe_mistake(mistake_of(mirror.parts)).sentence +
+                            describe_mistake(mistake_of(p.mirror.parts)).sentence +
                             ". A real cube has one handedness, and a robot that follows the mirror image turns every "
                             "face the wrong way, so it is not offered; if this cube's colours are that mirror image, "
                             "state them with --scheme");
   if (d.order_search_cut) d.order_notes.push_back(unsearched_text(d, cut_centres, d.order_search_fits));
-  return runs;
-}
-
-void agree_over_log(doctor_report& d, std::string_view log, int request) {
-  if (d.order.empty()) return;
-  const doctor_log read = read_log(log);
-  const int n = static_cast<int>(read.requests.size());
-  std::vector<int> agree{request}, as_stored, unexplained;
-  std::vector<order_finding> left = d.order;
-  for (int k = 1; k <= n; ++k) {
-    if (k == request) continue;
-    doctor_report o;
-    try {
-      o.scan = scan_from_log(read, k, "log");
-    } catch (const std::runtime_error&) {
-      continue;  // a request the doctor cannot read tells nothing
-    }
-    // Only the white-balanced readings are logged when the solver's first
-    // attempts took the scan: it made real pieces as stored.
-    if (o.scan.balanced_only) {
-      if (o.scan.logged_response == 3 || o.scan.logged_response == 5) as_stored.push_back(k);
-      continue;
-    }
-    o.scheme = d.scheme;
-    replay_scan(o);
-    // A scan cut short or out of range tells nothing of the order.
-    if (o.scan.n_read < 162 || o.scan.bad_facelet >= 0) continue;
-    if (o.outcome == 3 || (o.refusal.empty() && o.cls.pieces_legal)) {
-      as_stored.push_back(k);
-      continue;
-    }
-    std::vector<order_finding> both;
-    for (const order_finding& f : left)
-      if (put_back_verdict(o, f.from) >= 0) both.push_back(f);
-    if (both.empty()) {
-      unexplained.push_back(k);
-    } else {
-      left = both;
-      agree.push_back(k);
-    }
-  }
-  auto list = [](std::vector<int> v) {
-    std::sort(v.begin(), v.end());
-    std::vector<std::string> t;
-    for (int k : v) t.push_back(std::to_string(k));
-    return (v.size() == 1 ? "request " : "requests ") + join(t, ", ");
-  };
-  d.order = left;
-  d.order_ambiguous = d.order.size() > 1;
-  if (agree.size() > 1)
-    d.order_notes.push_back(list(agree) + " of the log agree: the robot program stored every one of them in " +
-                            (d.order.size() == 1 ? "this order" : "one of these orders"));
-  if (!as_stored.empty())
-    d.order_notes.push_back(list(as_stored) + " of the log " + (as_stored.size() == 1 ? "was" : "were") +
-                            " read as stored (answered 3, or real pieces): no order of the readings explains " +
-                            (as_stored.size() == 1 ? "it" : "them") + " and this request both: was the program changed "
-                            "between runs?");
-  if (!unexplained.empty())
-    d.order_notes.push_back("no order that explains this request explains " + list(unexplained) +
-                            " of the log: was the program changed between runs?");
+  agree_over_log(d, others, request, p);
+  return p.runs;
 }

@@ -33,11 +33,12 @@ inline constexpr int order_check_cap = 64;
 // and one refused for its count of numbers or a reading out of range. Returns
 // the number of full classifications it ran to check what the search found.
 // caps: the bounds above unless given.
-int find_order_mistakes(doctor_report& d, const order_caps& caps = {order_search_cap, order_fit_cap, order_group_cap});
-
-// The reading order belongs to the robot program, so it is the same for
-// every scan of one log: keeps the findings of request `request` that also
-// explain each other request of the log (a request read as stored asks for
-// the order as stored), and says which requests agree and which no common
-// order explains.
-void agree_over_log(doctor_report& d, std::string_view log, int request);
+// With the log and the request the scan is (1 on), the other requests of the
+// log are read too: the reading order belongs to the robot program, so it is
+// the same for every scan of one log. The findings are the simplest orders
+// that explain the most of the log's requests (every one, where an order
+// within the bounds does; a request read as stored asks for the order as
+// stored), and notes say which requests agree and which no common order
+// explains.
+int find_order_mistakes(doctor_report& d, const order_caps& caps = {order_search_cap, order_fit_cap, order_group_cap},
+                        std::string_view log = {}, int request = 0);

@@ -23,8 +23,7 @@ doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const 
   rank_decisions(d);
   if (d.refusal.empty() && !d.cls.pieces_legal) d.pieces = impossible_pieces(d.c, d.colour);
   // Overwrites the solver's arrays with each rearrangement it tries.
-  if (search_orders) find_order_mistakes(d);
-  if (search_orders && request > 0) agree_over_log(d, log, request);
+  if (search_orders) find_order_mistakes(d, {order_search_cap, order_fit_cap, order_group_cap}, log, request);
   // How confident a cube each order left puts back: after the log has
   // kept the orders every request agrees on.
   rank_orders(d);

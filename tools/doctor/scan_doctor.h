@@ -27,7 +27,9 @@
 // target, whose sanitizers make that search a hundred times slower).
 doctor_report diagnose(const doctor_scan& s, bool search_orders = true);
 // With the log the scan came from (log, and the request's number), the
-// orders found are those that explain every request of the log.
+// orders found are the simplest that explain every request of the log (where
+// none within the search's bounds does, those of the scan alone that explain
+// the most requests).
 doctor_report diagnose(const doctor_scan& s, const colour_scheme& scheme, const std::string& from,
                        std::string_view log = {}, int request = 0, bool search_orders = true);
 
