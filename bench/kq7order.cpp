@@ -8,12 +8,14 @@
 // one, and the doctor's processor time per scan. With --solver the random
 // conventions go through that solver and the doctor reads its log. With
 // --two-scans, only logs of two scans of one robot: how often the doctor,
-// given the whole log, names one convention.
+// given the whole log, names one convention. With --face-draws, only one
+// face alone stored in another order and one face scanned twice.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -25,6 +27,7 @@
 
 #include "doctor/doctor_input.h"
 #include "doctor/doctor_order.h"
+#include "doctor/doctor_replay.h"
 #include "doctor/order_search.h"
 #include "doctor/scan_doctor.h"
 #include "order_named.h"
@@ -253,6 +256,137 @@ void hostile(int sensors, const std::string& dir) {
     }
 }
 
+// One face alone stored in another order, and one face scanned twice in
+// another's place, on random cubes and the typical sensor, read from the
+// data file; with dir, the data files too.
+struct face_tally {
+  int scans = 0, accepted = 0, drew = 0, named = 0, alone = 0, group = 0, same_face = 0, first = 0, wrong = 0;
+  double total_ms = 0, worst_ms = 0;
+};
+
+doctor_report timed_face(face_tally& t, const std::vector<int>& v, const std::string& dir, const std::string& name) {
+  if (!dir.empty()) std::ofstream(std::filesystem::path(dir) / (name + ".txt")) << data_text(v);
+  const std::clock_t start = std::clock();
+  doctor_report d = diagnose(scan_from_data(data_text(v), name));
+  const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  ++t.scans;
+  t.total_ms += ms;
+  t.worst_ms = std::max(t.worst_ms, ms);
+  t.accepted += d.outcome == 3;
+  return d;
+}
+
+// A finding that sends the builder to the sensor.
+bool blames_sensor(const std::string& f) {
+  return f.find("sensor") != std::string::npos || f.find("too dark") != std::string::npos ||
+         f.find("too bright") != std::string::npos;
+}
+
+// A report that leads with an order of the readings, alone or among several.
+bool leads_with_order(const doctor_report& d) {
+  return !d.findings.empty() && (d.findings.front().rfind("the simplest order", 0) == 0 ||
+                                 d.findings.front().find("orders of the readings, equally simple") != std::string::npos);
+}
+
+void report_missed(const char* what, int k, const doctor_report& d) {
+  if (show_missed) std::fprintf(stderr, "%s, draw %d:\n%s\n", what, k, report_text(d, false).c_str());
+}
+
+// Named: an order whose put-back colours are those of the order made
+// (readings of one colour in each other's place give the same cube), naming
+// that face alone; first when the report leads with it.
+face_tally one_face_draws(int n, const std::string& dir) {
+  std::mt19937_64 rng(4000);
+  face_tally t;
+  for (int k = 1; k <= n; ++k) {
+    const int face = static_cast<int>(rng() % 6);
+    reading_order made;
+    for (int j = 0; j < 54; ++j) made[j] = j;
+    std::shuffle(made.begin() + 9 * face, made.begin() + 9 * face + 9, rng);
+    const uint64_t seed = 9000 + k;
+    const std::vector<int> v =
+        apply_order(made, scan_numbers_of(seeded_cube(seed), typical_sensor(seed), sim_fault::none));
+    const doctor_report d = timed_face(t, v, dir, "one-face-" + std::to_string(k));
+    if (d.outcome == 3) continue;  // only readings of one colour moved: the same cube
+    int colours[24][54];
+    pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
+    const auto put_back = [&](const reading_order& from) {
+      std::array<int, 54> c;
+      for (int j = 0; j < 54; ++j) c[from[j]] = colours[0][j];
+      return c;
+    };
+    const auto it = std::find_if(d.order.begin(), d.order.end(), [&](const order_finding& o) {
+      return o.faces == std::vector<int>{face} && put_back(o.from) == put_back(made);
+    });
+    t.drew += !d.order.empty();
+    const bool named = it != d.order.end();
+    t.named += named;
+    t.alone += named && d.order.size() == 1;
+    t.group += named && d.order.size() == 1 && it->group_from.size() > 1;
+    t.same_face += named && d.order.size() > 1 && std::all_of(d.order.begin(), d.order.end(), [&](const order_finding& o) {
+                     return o.faces == std::vector<int>{face};
+                   });
+    const bool first = named && leads_with_order(d);
+    t.first += first;
+    t.wrong += d.order.empty() || (!d.findings.empty() && blames_sensor(d.findings.front()));
+    if (!first) report_missed("one face alone not named first", k, d);
+  }
+  return t;
+}
+
+// Named: the first finding names the two faces as one scanned twice. Wrong:
+// a program order or the sensor blamed first. again: 0 the same readings
+// stored twice; 1 the face read again with fresh noise (the same gains); 2
+// read again by a sensor of another seed (fresh noise and gains).
+std::vector<int> read_again(uint64_t seed, int again, std::mt19937_64& rng) {
+  if (again == 2) return scan_numbers_of(seeded_cube(seed), typical_sensor(seed + 100000), sim_fault::none);
+  sensor_model m = typical_sensor(seed);
+  std::normal_distribution<double> noise(0, m.noise);
+  m.noise = 0;
+  std::vector<int> v = scan_numbers_of(seeded_cube(seed), m, sim_fault::none);
+  for (int& x : v) x = std::max(0, static_cast<int>(std::lround(x + noise(rng))));
+  return v;
+}
+
+face_tally twice_draws(int n, const std::string& dir, int again) {
+  std::mt19937_64 rng(4001);
+  face_tally t;
+  for (int k = 1; k <= n; ++k) {
+    const int from = static_cast<int>(rng() % 6);
+    const int into = (from + 1 + static_cast<int>(rng() % 5)) % 6;
+    const uint64_t seed = 9500 + k;
+    std::vector<int> v = scan_numbers_of(seeded_cube(seed), typical_sensor(seed), sim_fault::none);
+    const std::vector<int> second = again ? read_again(seed, again, rng) : v;
+    std::copy(second.begin() + 27 * from, second.begin() + 27 * from + 27, v.begin() + 27 * into);
+    const doctor_report d = timed_face(t, v, dir, "twice" + std::to_string(again) + "-" + std::to_string(k));
+    const std::string pair = "faces " + std::to_string(std::min(from, into)) + " and " +
+                             std::to_string(std::max(from, into)) + " hold the same nine readings: one face was "
+                             "scanned twice";
+    t.drew += !d.findings.empty();
+    const bool first = !d.findings.empty() && d.findings.front().rfind(pair, 0) == 0;
+    t.named += first;
+    t.alone += first && d.order.empty();
+    t.first += first;
+    t.wrong += !d.findings.empty() && (blames_sensor(d.findings.front()) || leads_with_order(d));
+    if (!first) report_missed(again ? "face scanned twice not named first" : "face stored twice not named first", k, d);
+  }
+  return t;
+}
+
+void face_families(int n, const std::string& dir) {
+  std::printf("| family | draws | accepted as stored | drew a finding | named | named alone | of them a group | "
+              "named among several, all of that face | named first | blamed the wrong part | doctor CPU ms, mean | "
+              "worst |\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  const std::pair<const char*, face_tally> rows[] = {{"one face alone in another order", one_face_draws(n, dir)},
+                                                     {"one face stored twice", twice_draws(n, dir, 0)},
+                                                     {"one face scanned twice (fresh noise)", twice_draws(n, dir, 1)},
+                                                     {"one face scanned twice (fresh noise and gains)",
+                                                      twice_draws(n, dir, 2)}};
+  for (const auto& [name, t] : rows)
+    std::printf("| %s | %d | %d | %d | %d | %d | %d | %d | %d | %d | %.0f | %.0f |\n", name, t.scans, t.accepted,
+                t.drew, t.named, t.alone, t.group, t.same_face, t.first, t.wrong, t.scans ? t.total_ms / t.scans : 0.0, t.worst_ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,7 +409,18 @@ int main(int argc, char** argv) {
   app.add_option("--two-scans", two, "only two scans of one robot per log, N random conventions per family "
                                      "(needs --solver)")
       ->check(CLI::NonNegativeNumber);
+  int face_draws = 0;
+  std::string face_dir;
+  app.add_option("--face-draws", face_draws, "only one face alone in another order and one face scanned twice, "
+                                             "N random draws each")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--face-dir", face_dir, "write those scans as data files into this directory")
+      ->check(CLI::ExistingDirectory);
   CLI11_PARSE(app, argc, argv);
+  if (face_draws > 0) {
+    face_families(face_draws, face_dir);
+    return 0;
+  }
   if (hostile_sensors > 0) {
     hostile(hostile_sensors, hostile_dir);
     return 0;
