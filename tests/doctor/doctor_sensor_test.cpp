@@ -74,6 +74,11 @@ TEST(DoctorSensor, NamesAFaceScannedTwiceAndCentresAlike) {
   // Face 1 scanned again in face 4's place.
   std::vector<int> twice = clean;
   std::copy(clean.begin() + 27, clean.begin() + 54, twice.begin() + 4 * 27);
+  // Face 1 read again in face 4's place by a typical sensor: other noise,
+  // other gains on the same stickers.
+  std::vector<int> again = scan_numbers_of(seeded_cube(3), typical_sensor(3), sim_fault::none);
+  const std::vector<int> second = scan_numbers_of(seeded_cube(3), typical_sensor(4), sim_fault::none);
+  std::copy(second.begin() + 27, second.begin() + 54, again.begin() + 4 * 27);
   // The centre of face 0 stored also as face 3's ninth reading (a sticker's in
   // its own place), at a good brightness.
   std::vector<int> centre = clean;
@@ -90,7 +95,8 @@ TEST(DoctorSensor, NamesAFaceScannedTwiceAndCentresAlike) {
     std::string first;  // the first finding begins so
   };
   const row rows[] = {
-      {"a face scanned twice", twice, "faces 1 and 4 hold the same nine readings: one face was scanned twice"},
+      {"a face stored twice", twice, "faces 1 and 4 hold the same nine readings: one face was scanned twice"},
+      {"a face read again", again, "faces 1 and 4 hold the same nine readings: one face was scanned twice"},
       {"centres alike", centre,
        "two centres read the same colour " + r0 +
            ": is each face's ninth reading its centre, or was one face scanned twice? They are the centres of "

@@ -26,14 +26,18 @@ bool no_colour(const doctor_report& d, int x) {
   return d.largest < safe_largest_low || 8 * top < d.largest || (d.largest > safe_largest_high && top == d.largest);
 }
 
-// Two faces whose nine readings agree position by position, within a few
-// counts of noise: no cube shows that, a face scanned twice does. Readings
-// that show no colour agree whatever they show: none is named there. -1, -1
-// when none.
+// Two faces whose nine readings agree position by position: no cube shows
+// that, a face scanned twice does. Read again, a sticker's reading moves by
+// the noise and by the light's gain on it (a few percent each way), so each
+// channel may differ by a few counts plus a sixth of its value: the closest
+// colours of a cube (red and orange) still differ by far more in one
+// channel. Readings that show no colour agree whatever they show: none is
+// named there. -1, -1 when none.
 std::pair<int, int> face_scanned_twice(const doctor_report& d) {
   const doctor_scan& s = d.scan;
-  const int tolerance = d.largest / 32;
-  auto near = [&](const int* v, int x, int y) { return std::abs(v[x] - v[y]) <= tolerance; };
+  auto near = [&](const int* v, int x, int y) {
+    return std::abs(v[x] - v[y]) <= d.largest / 32 + std::max(v[x], v[y]) / 6;
+  };
   for (int f1 = 0; f1 < 6; ++f1)
     for (int f2 = f1 + 1; f2 < 6; ++f2) {
       bool same = !no_colour(d, 9 * f1 + 8);
