@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cube/search_hooks.h"
+#include "doctor/turning/check_agreement.h"
 #include "doctor/turning/doctor_turning.h"
 #include "host/solve_request.h"
 #include "sim/random_cube.h"
@@ -441,6 +442,40 @@ TEST_F(DoctorTurning, NamesTwoThingsWrongAtOnce) {
     EXPECT_NE(text.find("two things went wrong at once"), std::string::npos) << text;
     for (const std::string& w : r.words) EXPECT_NE(text.find(w), std::string::npos) << text;
     EXPECT_EQ(text.find("slipped"), std::string::npos) << text;
+  }
+}
+
+// Two check scans of one robot marked in one run: a way of turning found on
+// either is tried on both. One that explains both is the finding; where the
+// second answer was turned another way, the check scan no common way
+// explains is named.
+TEST_F(DoctorTurning, SeveralCheckScansAgreeOnOneWayOfTurning) {
+  const turning held = [](const auto& a) { return as_made(parse_move_convention("faces:123045"), a); };
+  const turning reversed = [](const auto& a) { return as_turned(turn_mistake{turn_kind::reverse_all, 0, 0}, a); };
+  std::vector<robot_move> first;
+  const std::string log1 = served_pair(dir, seeded_cube(3), held, first);
+  struct row {
+    turning second;
+    std::string words[2];
+  };
+  const row rows[] = {
+      {held, {"the check scans of requests 2, 4 agree", "held the cube in another orientation"}},
+      {reversed, {"no one way of turning explains the check scans of requests 2, 4: ",
+                  "explains request 2, not request 4: was the robot program changed between runs"}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.words[0]);
+    std::vector<robot_move> second;
+    const std::string log2 = served_pair(dir, seeded_cube(5), r.second, second);
+    const std::string log = log1 + log2.substr(std::string("Twistrobo\n").size());
+    std::vector<doctor_turning> checks;
+    for (const auto& [n, answer] : {std::pair{2, first}, {4, second}})
+      checks.push_back(check_robot_turning(log, n, diagnose(scan_from_log(log, n, "log")), answer));
+    const check_agreement a = agree_over_checks(checks);
+    EXPECT_EQ(a.compared, (std::vector<int>{2, 4}));
+    ASSERT_FALSE(a.findings.empty());
+    EXPECT_EQ(a.findings[0].rfind(r.words[0], 0), 0u) << a.findings[0];
+    EXPECT_NE(a.findings[0].find(r.words[1]), std::string::npos) << a.findings[0];
   }
 }
 

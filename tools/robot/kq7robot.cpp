@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "link/net_print.h"
 #include "link/robot_link.h"
 #include "sim/robot_sim.h"
+#include "doctor/turning/check_agreement.h"
 #include "doctor/turning/doctor_turning.h"
 #include "doctor/scan_doctor.h"
 #include "sim/scan_mistake.h"
@@ -377,7 +379,7 @@ int run_sim(const options& o, const sim_options& so) {
 
 struct doctor_options {
   std::string file;
-  int request = 0;
+  std::vector<int> requests;
   std::string svg_file;
   std::string moves;
   std::string put_back;
@@ -392,7 +394,9 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
   doctor->add_option("file", d.file, "The solver's log kq7_out.rtf, or a data file of 162 numbers")
       ->required()
       ->check(CLI::ExistingFile);
-  doctor->add_option("-n,--request", d.request, "Which request of the log: 1 the first (default: the last)")
+  doctor->add_option("-n,--request", d.requests,
+                     "Which request of the log: 1 the first (default: the last); with --check, several check scans "
+                     "of one robot (-n 2 -n 4): each is checked, then the ways of turning that explain them all")
       ->check(CLI::PositiveNumber);
   doctor->add_option("--svg", d.svg_file, "Also write a picture of the scan into this SVG file");
   auto* check = doctor->add_flag("--check", d.check,
@@ -429,6 +433,51 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
   return doctor;
 }
 
+// One request explained, with its turning check when marked (into turning).
+doctor_report explain_request(const std::string& input, const doctor_options& opt, int request,
+                              const colour_scheme& scheme, const std::string& scheme_from, doctor_turning& turning) {
+  // Every scan of a log was stored by the same program.
+  const doctor_scan scan = read_doctor_input(input, opt.file, request);
+  doctor_report d = diagnose(scan, scheme, scheme_from, input, scan.request);
+  // Only a request the builder marks is a check scan: a new cube may follow an answer too.
+  if (!opt.check) return d;
+  if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
+  std::optional<std::vector<robot_move>> answer;
+  if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
+  const int n = scan.request;
+  try {
+    turning = check_robot_turning(input, n, d, answer, opt.replay_steps);
+    add_turning(d, turning);
+    if (d.turning_after == 0)
+      throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
+  } catch (const log_request_unreadable& e) {
+    // An earlier request the doctor cannot read spoils none of this one.
+    d.notes.push_back("request " + std::to_string(n - 1) + " skipped, it cannot be read: " + e.what());
+  }
+  return d;
+}
+
+// Several check scans of one log: each explained and checked, then the ways
+// of turning that explain them all (the program turns every answer alike).
+int several_checks(const options& o, const doctor_options& opt, const std::string& input,
+                   const colour_scheme& scheme, const std::string& scheme_from) {
+  if (!opt.check) throw std::runtime_error("several requests only with --check: each is checked as a check scan");
+  if (!opt.moves.empty() || !opt.svg_file.empty() || !opt.put_back.empty())
+    throw std::runtime_error("--moves, --svg and --put-back are for one request: give one -n with them");
+  std::vector<int> requests = opt.requests;
+  std::sort(requests.begin(), requests.end());
+  std::vector<doctor_turning> checks;
+  for (int n : requests) {
+    checks.emplace_back();
+    std::cout << report_text(explain_request(input, opt, n, scheme, scheme_from, checks.back()),
+                             !o.plain && isatty(STDOUT_FILENO))
+              << '\n';
+  }
+  std::cout << "Check scans together:\n";
+  for (const std::string& f : agree_over_checks(checks).findings) std::cout << "  - " << f << '\n';
+  return 0;
+}
+
 int run_doctor(const options& o, const doctor_options& opt) {
   try {
     colour_scheme scheme;
@@ -441,24 +490,10 @@ int run_doctor(const options& o, const doctor_options& opt) {
     } else if (is_log) {
       scheme_of_log(input, scheme, scheme_from);
     }
-    // Every scan of a log was stored by the same program.
-    const doctor_scan scan = read_doctor_input(input, opt.file, opt.request);
-    doctor_report d = diagnose(scan, scheme, scheme_from, input, scan.request);
-    // Only a request the builder marks is a check scan: a new cube may follow an answer too.
-    if (opt.check) {
-      if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
-      std::optional<std::vector<robot_move>> answer;
-      if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
-      const int n = scan.request;
-      try {
-        add_turning(d, check_robot_turning(input, n, d, answer, opt.replay_steps));
-        if (d.turning_after == 0)
-          throw std::runtime_error("--check needs a request that follows one answered with moves (response 3 or 5)");
-      } catch (const log_request_unreadable& e) {
-        // An earlier request the doctor cannot read spoils none of this one.
-        d.notes.push_back("request " + std::to_string(n - 1) + " skipped, it cannot be read: " + e.what());
-      }
-    }
+    if (opt.requests.size() > 1) return several_checks(o, opt, input, scheme, scheme_from);
+    doctor_turning turning;
+    const doctor_report d =
+        explain_request(input, opt, opt.requests.empty() ? 0 : opt.requests[0], scheme, scheme_from, turning);
     std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
     if (!opt.svg_file.empty()) {
       std::ofstream out(opt.svg_file, std::ios::binary);

@@ -189,6 +189,7 @@ std::vector<robot_move> moves_from_data_file(const std::string& path) {
 doctor_turning check_robot_turning(std::string_view log_text, int n, const doctor_report& later,
                                    const std::optional<std::vector<robot_move>>& moves, long replay_cap) {
   doctor_turning t;
+  t.later_request = n;
   for (int x = 0; x < 54; ++x) t.scanned[x] = later.letters[x];
   if (n < 2) return t;
   const doctor_scan earlier_scan = scan_from_log(log_text, n - 1, "log");
@@ -216,9 +217,8 @@ doctor_turning check_robot_turning(std::string_view log_text, int n, const docto
   for (int x = 0; x < 54; ++x) before_net[x] = earlier.letters[x];
   if (t.earlier_response == 5) t.piece = twisted_piece(later.c, t.scanned);
 
-  cube start;
-  recover_answers(t, earlier.c, moves, replay_cap, start);
-  t.check = check_turning(start, before_net, t.answers, t.scanned);
+  recover_answers(t, earlier.c, moves, replay_cap, t.start);
+  t.check = check_turning(t.start, before_net, t.answers, t.scanned);
 
   std::vector<std::string>& f = t.findings;
   const std::string leave = t.earlier_response == 3 ? " (the solved cube)" : "";
@@ -236,7 +236,7 @@ doctor_turning check_robot_turning(std::string_view log_text, int n, const docto
                         ": the robot made them right");
   } else {
     f.insert(f.begin(), before + ", but this check scan is not the cube they leave" + leave);
-    name_mistakes(t, start);
+    name_mistakes(t, t.start);
   }
   if (!t.piece.empty()) f.push_back(t.piece);
   return t;

@@ -39,6 +39,8 @@ struct doctor_turning {
   // the check cube is not so).
   std::string piece;
   net_letters scanned{};    // the later cube as scanned
+  int later_request = 0;    // the check scan's request (1-based)
+  cube start;               // the cube the answers are turned from
   std::vector<std::string> findings;  // most important first
 };
 
