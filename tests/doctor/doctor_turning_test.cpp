@@ -461,7 +461,7 @@ TEST_F(DoctorTurning, SeveralCheckScansAgreeOnOneWayOfTurning) {
   const row rows[] = {
       {held, {"the check scans of requests 2, 4 agree", "held the cube in another orientation"}},
       {reversed, {"no one way of turning explains the check scans of requests 2, 4: ",
-                  "explains request 2, not request 4: was the robot program changed between runs"}},
+                  "(request 2) does not explain request 4: was the robot program changed between runs"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.words[0]);

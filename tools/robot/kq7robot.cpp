@@ -381,7 +381,7 @@ struct doctor_options {
   std::string file;
   std::vector<int> requests;
   std::string svg_file;
-  std::string moves;
+  std::vector<std::string> moves;  // one per request, in the order given
   std::string put_back;
   std::string scheme;
   bool check = false;
@@ -403,7 +403,8 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
                                  "This request is a check scan: the robot scanned the cube again after making the "
                                  "moves of the request before; check its turning");
   doctor->add_option("--moves", d.moves,
-                     "The data file copied after the answer before a check scan: its moves instead of the replay")
+                     "The data file copied after the answer before a check scan: its moves instead of the replay "
+                     "(with several -n, one per -n, in the same order)")
       ->check(CLI::ExistingFile)
       ->needs(check);
   doctor->add_option("--replay-steps", d.replay_steps,
@@ -435,7 +436,8 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
 
 // One request explained, with its turning check when marked (into turning).
 doctor_report explain_request(const std::string& input, const doctor_options& opt, int request,
-                              const colour_scheme& scheme, const std::string& scheme_from, doctor_turning& turning) {
+                              const std::string& moves, const colour_scheme& scheme, const std::string& scheme_from,
+                              doctor_turning& turning) {
   // Every scan of a log was stored by the same program.
   const doctor_scan scan = read_doctor_input(input, opt.file, request);
   doctor_report d = diagnose(scan, scheme, scheme_from, input, scan.request);
@@ -443,7 +445,7 @@ doctor_report explain_request(const std::string& input, const doctor_options& op
   if (!opt.check) return d;
   if (!d.scan.from_log) throw std::runtime_error("--check needs the solver's log");
   std::optional<std::vector<robot_move>> answer;
-  if (!opt.moves.empty()) answer = moves_from_data_file(opt.moves);
+  if (!moves.empty()) answer = moves_from_data_file(moves);
   const int n = scan.request;
   try {
     turning = check_robot_turning(input, n, d, answer, opt.replay_steps);
@@ -462,14 +464,19 @@ doctor_report explain_request(const std::string& input, const doctor_options& op
 int several_checks(const options& o, const doctor_options& opt, const std::string& input,
                    const colour_scheme& scheme, const std::string& scheme_from) {
   if (!opt.check) throw std::runtime_error("several requests only with --check: each is checked as a check scan");
-  if (!opt.moves.empty() || !opt.svg_file.empty() || !opt.put_back.empty())
-    throw std::runtime_error("--moves, --svg and --put-back are for one request: give one -n with them");
-  std::vector<int> requests = opt.requests;
-  std::sort(requests.begin(), requests.end());
+  if (!opt.svg_file.empty() || !opt.put_back.empty())
+    throw std::runtime_error("--svg and --put-back are for one request: give one -n with them");
+  if (!opt.moves.empty() && opt.moves.size() != opt.requests.size())
+    throw std::runtime_error("with several -n, give --moves once per -n (in the same order) or not at all");
+  // The check scans in request order, each with its answer's data file.
+  std::vector<std::pair<int, std::string>> marked;
+  for (std::size_t i = 0; i < opt.requests.size(); ++i)
+    marked.emplace_back(opt.requests[i], opt.moves.empty() ? std::string() : opt.moves[i]);
+  std::sort(marked.begin(), marked.end());
   std::vector<doctor_turning> checks;
-  for (int n : requests) {
+  for (const auto& [n, moves] : marked) {
     checks.emplace_back();
-    std::cout << report_text(explain_request(input, opt, n, scheme, scheme_from, checks.back()),
+    std::cout << report_text(explain_request(input, opt, n, moves, scheme, scheme_from, checks.back()),
                              !o.plain && isatty(STDOUT_FILENO))
               << '\n';
   }
@@ -492,8 +499,10 @@ int run_doctor(const options& o, const doctor_options& opt) {
     }
     if (opt.requests.size() > 1) return several_checks(o, opt, input, scheme, scheme_from);
     doctor_turning turning;
-    const doctor_report d =
-        explain_request(input, opt, opt.requests.empty() ? 0 : opt.requests[0], scheme, scheme_from, turning);
+    if (opt.moves.size() > 1) throw std::runtime_error("--moves once per -n: give as many -n");
+    const doctor_report d = explain_request(input, opt, opt.requests.empty() ? 0 : opt.requests[0],
+                                            opt.moves.empty() ? std::string() : opt.moves[0], scheme, scheme_from,
+                                            turning);
     std::cout << report_text(d, !o.plain && isatty(STDOUT_FILENO));
     if (!opt.svg_file.empty()) {
       std::ofstream out(opt.svg_file, std::ios::binary);

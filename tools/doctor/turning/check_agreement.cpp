@@ -70,8 +70,8 @@ check_agreement agree_over_checks(const std::vector<doctor_turning>& checks) {
   std::vector<int> apart;
   for (const doctor_turning& t : checks) (comparable(t) ? a.compared : apart).push_back(t.later_request);
   if (!apart.empty())
-    a.findings.push_back("the check scan of " + requests_words(apart) + " cannot be compared with the others "
-                         "(its own check says why)");
+    a.findings.push_back(std::string(apart.size() == 1 ? "the check scan of " : "the check scans of ") +
+                         requests_words(apart) + " cannot be compared with the others (its own check says why)");
   if (a.compared.size() < 2) {
     a.findings.insert(a.findings.begin(), "fewer than two of the marked check scans can be compared: nothing to "
                                           "agree on");
@@ -104,9 +104,10 @@ check_agreement agree_over_checks(const std::vector<doctor_turning>& checks) {
     std::vector<int> left;
     for (int k : a.compared)
       if (std::find(best.explains.begin(), best.explains.end(), k) == best.explains.end()) left.push_back(k);
-    head.push_back("no one way of turning explains " + all + ": " + best.words + " explains " +
-                   requests_words(best.explains) + ", not " + requests_words(left) +
-                   ": was the robot program changed between runs, or did something else go wrong in that run?");
+    head.push_back("no one way of turning explains " + all + ": the way that explains the most (" +
+                   requests_words(best.explains) + ") does not explain " + requests_words(left) +
+                   ": was the robot program changed between runs, or did something else go wrong in that run? "
+                   "That way: " + best.words);
   }
   a.findings.insert(a.findings.begin(), head.begin(), head.end());
   return a;
