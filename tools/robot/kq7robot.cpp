@@ -429,8 +429,8 @@ CLI::App* add_doctor_command(CLI::App& app, doctor_options& d) {
       });
   doctor->footer(
       "Exit status: 0 the scan was explained, 1 it could not be (a file not read or holding no scan, no such request, "
-      "--check on no check scan, the picture or the put-back file not written, no order to put back: the reason on "
-      "standard error), 64 the command line was not understood.");
+      "--check on no check scan, several -n without --check, the picture or the put-back file not written, no order "
+      "to put back: the reason on standard error), 64 the command line was not understood.");
   return doctor;
 }
 
