@@ -149,6 +149,10 @@ TEST(Kq7robotTest, DoctorExplainsACopiedFile) {
   run_result beyond = run_robot(dir, "doctor --request 2 " + (dir / "scan.rtf").string());
   EXPECT_EQ(beyond.status, 1);
   EXPECT_NE(beyond.output.find("a data file, not a log"), std::string::npos) << beyond.output;
+  // Several requests are check scans of one robot: only with --check.
+  run_result several = run_robot(dir, "doctor -n 1 -n 2 " + (dir / "kq7_out.rtf").string());
+  EXPECT_EQ(several.status, 1);
+  EXPECT_NE(several.output.find("several requests only with --check"), std::string::npos) << several.output;
 }
 
 TEST(Kq7robotTest, DoctorSkipsAnUnreadableEarlierRequest) {
