@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_set>
@@ -445,7 +446,13 @@ int find_order_mistakes(doctor_report& d, const order_caps& bounds, std::string_
   // findings, as the solver takes its first accepted attempt.
   int colours[24][54];
   pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
-  const other_requests others = read_other_requests(d, log, request);
+  // The log's other requests are replayed only once an order is there to
+  // check against them: a search that finds none reads no more of the log.
+  std::optional<other_requests> read;
+  const auto others = [&]() -> const other_requests& {
+    if (!read) read = read_other_requests(d, log, request);
+    return *read;
+  };
   order_caps caps = bounds;
   order_pick p;
   std::vector<int> cut_centres;
@@ -460,7 +467,7 @@ int find_order_mistakes(doctor_report& d, const order_caps& bounds, std::string_
           std::find(cut_centres.begin(), cut_centres.end(), g.search.centres[k]) == cut_centres.end())
         cut_centres.push_back(g.search.centres[k]);
     d.order_search_cut = d.order_search_cut || g.search.cut;
-    check_groups(d, g.groups, others, p);
+    if (!g.groups.empty()) check_groups(d, g.groups, others(), p);
   }
   add_findings(d, p.kept);
   if (d.order.empty()) p.runs = one_face_orders(d, colours, p.runs);
@@ -475,6 +482,6 @@ int find_order_mistakes(doctor_report& d, const order_caps& bounds, std::string_
                             "face the wrong way, so it is not offered; if this cube's colours are that mirror image, "
                             "state them with --scheme");
   if (d.order_search_cut) d.order_notes.push_back(unsearched_text(d, cut_centres, d.order_search_fits));
-  agree_over_log(d, others, request, p);
+  if (!d.order.empty()) agree_over_log(d, others(), request, p);
   return p.runs;
 }
