@@ -312,7 +312,7 @@ face_tally one_face_draws(int n, const std::string& dir) {
     pooled_colours(d.scan.r, d.scan.g, d.scan.b, colours);
     const auto put_back = [&](const reading_order& from) {
       std::array<int, 54> c;
-      for (int j = 0; j < 54; ++j) c[from[j]] = colours[0][j];
+      undo_order(from, colours[0], c.data());
       return c;
     };
     const auto it = std::find_if(d.order.begin(), d.order.end(), [&](const order_finding& o) {
