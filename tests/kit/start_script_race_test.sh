@@ -252,6 +252,23 @@ no_solver() { [ -z "$(kit_pids solver)" ]; }
 odd_command() { tr -d '\r' <"$kit/kq7cmd.rtf" | grep -qE '^[0-9]*[13579]$'; }
 lines_in() { [ "$(cat "$kit/$2" 2>/dev/null | wc -l)" -ge "$1" ]; }
 
+# two_starts: two starts of the kit at the same moment (output in
+# $w/start.a and $w/start.b): exactly one goes on, and one solver runs.
+two_starts() {
+  local s starters="" n
+  rm -f "$w/go"
+  for s in a b; do
+    (until [ -e "$w/go" ]; do :; done
+     cd "$kit" && PATH="$w/bin:$PATH" KQ7_SOLVER_CMD="$solver_cmd" exec busybox sh ./kq7solver.sh start --now) >"$w/start.$s" 2>&1 &
+    starters="$starters $!"
+  done
+  touch "$w/go"
+  wait $starters
+  n=$(cat "$w/start.a" "$w/start.b" | grep -c '^kq7solver: started')
+  [ "$n" = 1 ] || fail "$n starts went on: $(cat "$w/start.a" "$w/start.b" | tr '\n' '|')"
+  [ "$(count kit_pids solver)" = 1 ] || fail "$(count kit_pids solver) solvers run"
+}
+
 wanted() { [ -z "${KQ7_RACE_ONLY:-}" ] || [[ " $KQ7_RACE_ONLY " == *" $1 "* ]]; }
 t_start=$(date +%s)
 
@@ -261,18 +278,7 @@ if wanted two-starts; then
     new_kit "two-$kind" "${kind/standin/}"
     for i in $(seq "$([ $kind = real ] && echo 2 || echo 5)"); do
       round="two starts, $kind, $i"
-      rm -f "$w/go"
-      starters=""
-      for s in a b; do
-        (until [ -e "$w/go" ]; do :; done
-         cd "$kit" && PATH="$w/bin:$PATH" KQ7_SOLVER_CMD="$solver_cmd" exec busybox sh ./kq7solver.sh start --now) >"$w/start.$s" 2>&1 &
-        starters="$starters $!"
-      done
-      touch "$w/go"
-      wait $starters
-      n=$(cat "$w/start.a" "$w/start.b" | grep -c '^kq7solver: started')
-      [ "$n" = 1 ] || fail "$n starts went on: $(cat "$w/start.a" "$w/start.b" | tr '\n' '|')"
-      [ "$(count kit_pids solver)" = 1 ] || fail "$(count kit_pids solver) solvers run"
+      two_starts
       [ $((i % 3)) = 1 ] && check_status
       stop_ok
       round_end
@@ -553,18 +559,7 @@ if wanted interrupted; then
     if [ $next = starts ]; then
       check_status
       grep -q "^kq7solver: not running" "$w/out" || fail "status: $(cat "$w/out")"
-      rm -f "$w/go"
-      starters=""
-      for s in a b; do
-        (until [ -e "$w/go" ]; do :; done
-         cd "$kit" && PATH="$w/bin:$PATH" exec busybox sh ./kq7solver.sh start --now) >"$w/start.$s" 2>&1 &
-        starters="$starters $!"
-      done
-      touch "$w/go"
-      wait $starters
-      n=$(cat "$w/start.a" "$w/start.b" | grep -c '^kq7solver: started')
-      [ "$n" = 1 ] || fail "$n starts went on: $(cat "$w/start.a" "$w/start.b" | tr '\n' '|')"
-      [ "$(count kit_pids solver)" = 1 ] || fail "$(count kit_pids solver) solvers run"
+      two_starts
       [ "$(grep -c 'took over the lock .*(state no owner)' "$kit/kq7solver.log")" = 1 ] ||
         fail "kq7solver.log: $(tr '\n' '|' <"$kit/kq7solver.log")"
     fi
