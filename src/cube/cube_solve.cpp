@@ -487,21 +487,23 @@ inline const unsigned char* checked_record(int s, int i, int& rs) {
 
 // Calls f with each plan move 3 * face + t of the record rec (rs bytes), in
 // order: the first byte is the first move; byte j holds the links to moves
-// 2j - 1 (low half) and 2j (high half).
+// 2j - 1 (low half) and 2j (high half). f may return true to stop the
+// reading, which then returns true; else it returns false.
 template <class F>
-inline void for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
+inline bool for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
   const auto& next = T.next;
   int p = rec[0];
-  f(p);
+  if (f(p)) return true;
   for (int j = 1; j < rs; ++j) {
     const int byte = rec[j];
     p = next[p][byte & 15];
     if (p == end_of_record) break;
-    f(p);
+    if (f(p)) return true;
     p = next[p][byte >> 4];
     if (p == end_of_record) break;
-    f(p);
+    if (f(p)) return true;
   }
+  return false;
 }
 
 // Decodes the record of index i of stage s into plan moves mv[0..n); returns n.
@@ -509,7 +511,10 @@ int decode_record(const solve_tabs& T, int s, int i, unsigned char* mv) {
   int rs;
   const unsigned char* rec = checked_record(s, i, rs);
   int n = 0;
-  for_each_record_move(T, rec, rs, [&](int m) { mv[n++] = static_cast<unsigned char>(m); });
+  for_each_record_move(T, rec, rs, [&](int m) {
+    mv[n++] = static_cast<unsigned char>(m);
+    return false;
+  });
   return n;
 }
 
@@ -565,19 +570,39 @@ int piece_index(const solve_tabs& T, const piece_orient& po, const unsigned char
       [&e](int k) { return static_cast<int>(e[k - elo]) - 24; });
 }
 
+// Whether the record rec (rs bytes) holds more than k moves, k >= 1: move k
+// is in its nibble k - 1 after the first byte, and the bytes after the end
+// mark are end marks too, so a move there means moves 1 to k - 1 as well.
+inline bool more_moves_than(const unsigned char* rec, int rs, int k) {
+  const int j = (k + 1) >> 1;
+  if (j >= rs) return false;
+  const int v = (k & 1) ? rec[j] & 15 : rec[j] >> 4;
+  return v != 15;
+}
+
 // Decodes the record rec (rs bytes) into plan moves rows[0..n) and appends
 // each move, as it is decoded, to c's list with merging (as decode_record
 // and append_moves one after the other); returns n. Checked: the list's
 // capacity is tested at every append; unneeded when the record cannot fill
 // the list.
+//
+// Returns -1 instead, with the list cut short, when the record takes the
+// list past the limit: a record is a shortest sequence, so no move of it
+// merges with another of its own (a face turned twice in a run on one axis
+// would be fewer moves). Only its first moves can merge, into the list's
+// last ones; from the first move that turns a face off the list's last axis
+// on, every move adds one to the list. The list's length is then known from
+// the number of moves left, which one nibble of the record tells, without
+// decoding them.
 template <bool Checked>
 int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
-                  unsigned char* rows) {
+                  unsigned char* rows, int limit) {
   // The usual move turns a face off the axis of the list's last move and is
   // stored at once; the list length stays in a register meanwhile.
   int len = c.mv_n;
   int last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
   int n = 0;
+  bool counted = false;  // the rest of the record shown to fit within the limit
   auto append = [&](int m) {
     rows[n++] = static_cast<unsigned char>(m);
     const int rf = po.rface[m], r = po.turn[m];
@@ -587,26 +612,38 @@ int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const un
       c.mv_r[len] = r;
       ++len;
       last = po.raxis[m];
-      return;
+      if (counted) return false;
+      counted = true;
+      // Move n - 1 appended: the list ends with len + (moves after it)
+      // moves, more than limit when the record holds more than
+      // limit - len + n moves (never when that room is a record's size or
+      // more: the limit may be the largest int).
+      if (len > limit) return true;
+      const int room = limit - len;
+      return room < 2 * rs && more_moves_than(rec, rs, room + n);
     }
     c.mv_n = len;
     merge_move(c, T.axis, rf, r);
     len = c.mv_n;
     last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+    return false;
   };
-  for_each_record_move(T, rec, rs, append);
+  const bool over = for_each_record_move(T, rec, rs, append);
   c.mv_n = len;
-  return n;
+  return over ? -1 : n;
 }
 
 // Reads the record of index i of stage s with the checks of checked_record,
-// appends its moves to c's list and keeps them in rows[0..n); returns n.
-int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i, unsigned char* rows) {
+// appends its moves to c's list and keeps them in rows[0..n); returns n, or
+// -1 when the list goes past limit (then it holds only the record's first
+// moves).
+int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i, unsigned char* rows,
+                int limit) {
   int rs;
   const unsigned char* rec = checked_record(s, i, rs);
   // A record appends at most 2 * rs - 1 entries.
-  if (c.mv_n + 2 * rs - 1 <= cube::max_moves) return append_record<false>(c, T, po, rec, rs, rows);
-  return append_record<true>(c, T, po, rec, rs, rows);
+  if (c.mv_n + 2 * rs - 1 <= cube::max_moves) return append_record<false>(c, T, po, rec, rs, rows, limit);
+  return append_record<true>(c, T, po, rec, rs, rows, limit);
 }
 
 // Stage S in the piece form: its index, its record's moves appended and,
@@ -616,8 +653,8 @@ stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, cons
                       unsigned char* done, int& nd) {
   const int ind = piece_index<S>(T, po, at, done, nd);
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
-  const int n = read_record(c, T, po, S, ind, done + nd);
-  if (c.mv_n > limit) return stage_end::over_limit;
+  const int n = read_record(c, T, po, S, ind, done + nd, limit);
+  if (n < 0 || c.mv_n > limit) return stage_end::over_limit;
   if (S == 3) return stage_end::done;
   nd += n;
   return stage_end::next;

@@ -19,6 +19,7 @@
 #include "sim/random_cube.h"
 #include "solver/mtab.h"
 #include "solver/solve_map.h"
+#include "reference/stage_solve_ref.h"
 
 namespace {
 
@@ -250,6 +251,96 @@ TEST_F(Search, KeepsTheLastOfTheShortestResultsFound) {
   }
   EXPECT_EQ(list_of(c), want);
   EXPECT_GT(equal_replacements, 0);  // the case the rule decides occurs here
+}
+
+// The search written the plain way, ended after max_steps orientation steps
+// or at a result below 8 moves: its own walk of the canonical pre-move
+// sequences in the search's order, the 24 orientations, and the plain stage
+// solve (an index scan of the stickers per stage, every record appended
+// whole) with the best length so far as the limit. Whatever the search skips
+// or cuts short, it must stop with this answer after the same steps.
+struct plain_search {
+  long max_steps = 0;
+  long steps = 0;
+  int best = 2147483647;
+  move_list answer;
+
+  bool sweep(const cube& path) {
+    for (const auto& o : orient) {
+      cube work = path;
+      ++steps;
+      if (stage_solve_ref(work, cm.get_remap(o[0], o[1]), best, 0) && work.mv_n <= best) {
+        best = work.mv_n;
+        answer = list_of(work);
+      }
+      if (best <= 7) return true;
+      if (best != 2147483647 && steps >= max_steps) return true;
+    }
+    return false;
+  }
+  bool walk(const cube& path, int n) {
+    if (path.mv_n >= n) return sweep(path);
+    for (int f = 0; f < 6; ++f) {
+      bool allowed = true;
+      for (int i = path.mv_n - 1; i >= 0 && !cm.adjacent(f, path.mv_f[i]); --i)
+        if (path.mv_f[i] >= f) allowed = false;
+      if (!allowed) continue;
+      for (int t : {1, 2, -1}) {
+        cube next = path;
+        next.rot(f, t);
+        next.add_move(f, t);
+        if (walk(next, n)) return true;
+      }
+    }
+    return false;
+  }
+  void run(const cube& c) {
+    cube path;
+    path.take_stickers(c);
+    for (int n = 0; !walk(path, n); ++n) {
+    }
+  }
+};
+
+TEST_F(Search, StopsWithThePlainSearchsAnswerAfterTheSameSteps) {
+  // On a clock that reaches the deadline at step k: random cubes stopped in
+  // depths 0 to 3, scrambles that stop below 8 moves, and the worked
+  // examples' cubes (one turn of a face, solved under some orientations at once).
+  std::mt19937_64 rng(41);
+  struct run_case {
+    cube c;
+    long k;
+  };
+  std::vector<run_case> cases;
+  for (long k : {200L, 24L + 18 * 24 + 7, 3000L, 6288L, 9000L, 30000L}) cases.push_back({random_cube(rng), k});
+  for (int n : {6, 8, 9, 10}) cases.push_back({random_scramble(rng, n), 6000});
+  for (auto [f, r] : move_list{{4, 1}, {0, 1}, {2, -1}}) {
+    cube c;
+    c.rot(f, r);
+    cases.push_back({c, 200});
+  }
+  long short_stops = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    plain_search want;
+    want.max_steps = cases[i].k;
+    want.run(cases[i].c);
+    steps.clear();
+    const int k = static_cast<int>(cases[i].k);
+    int t = 3000;  // a budget whose ticks per step stay within the bound
+    if (k <= 9000) {
+      t = budget_for_steps(k);
+    } else {
+      fake_clock::tick = (3000000 + k - 1) / k;
+      ASSERT_LT(fake_clock::tick * (k - 1), 3000000u);
+    }
+    cube c = cases[i].c;
+    c.solve(t);
+    EXPECT_EQ(static_cast<long>(steps.size()), want.steps);
+    EXPECT_EQ(list_of(c), want.answer);
+    short_stops += want.steps < cases[i].k;
+  }
+  EXPECT_GE(short_stops, 4);  // both stop rules are met
 }
 
 TEST_F(Search, DeadlineAcrossTheClockWrap) {

@@ -3,6 +3,7 @@
 // ends the test with the "false" assertion).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -67,14 +68,21 @@ class hand_tables {
 
 // The search's piece form against the plain form's result p (a call from
 // stage 0 on the cube a under orientation o, 0 to 23 in the search's order,
-// with the given limit): the same return value and
-// move list, and a's stickers neither read wrongly nor changed.
+// with the given limit): the same return value, and a's stickers neither
+// read wrongly nor changed. Within the limit, the same move list; past it,
+// the piece form may stop reading the record that went past, so its list is
+// the plain form's or a start of it, still holding the earlier stages.
 void expect_piece_form(const cube& a, int o, int limit, bool want, const cube& p, const std::string& where) {
   cube_pieces pieces;
   ASSERT_TRUE(pieces_of(a, pieces)) << where;
   cube q = a;
   EXPECT_EQ(solve_pieces(q, pieces, o / 4, cm.dir(o / 4, o % 4), limit), want) << where;
-  EXPECT_EQ(list_of(q), list_of(p)) << where;
+  const move_list got = list_of(q), full = list_of(p);
+  if (want) {
+    EXPECT_EQ(got, full) << where;
+  } else {
+    EXPECT_TRUE(got.size() <= full.size() && std::equal(got.begin(), got.end(), full.begin())) << where;
+  }
   EXPECT_TRUE(same_stickers(q, a)) << where;
 }
 
@@ -178,6 +186,16 @@ TEST(StageSolve, LongestRecordDecodedWhole) {
   EXPECT_EQ(q2.mv_n, 17);
 }
 
+// Whether some face is turned twice within a run of moves on one axis (the
+// opposite faces are 0 and 2, 1 and 3, 4 and 5).
+bool turns_a_face_twice_on_one_axis(const move_list& m) {
+  const auto axis = [](int f) { return f == 2 ? 0 : f == 3 ? 1 : f == 5 ? 4 : f; };
+  for (size_t k = 1; k < m.size(); ++k)
+    for (size_t j = k; j-- > 0 && axis(m[j].first) == axis(m[k].first);)
+      if (m[j].first == m[k].first) return true;
+  return false;
+}
+
 // The stage solve against the plain form on scrambles of up to 7 moves, under
 // every orientation, with pre-moves in the list and limits around the result.
 // Each case gets the records that solve it: the inverse scramble at the first
@@ -227,6 +245,10 @@ TEST(StageSolve, MatchesPlainFormOnScrambles) {
       y.rot(r.fmap(0), te);
       ind3 = cube_idx(y, r).index(3);
     }
+    // The tables' records are shortest sequences, so none turns a face
+    // twice within a run of moves on one axis (the piece form relies on
+    // it); a scramble that does is not used.
+    if (turns_a_face_twice_on_one_axis(rec)) continue;
     t.set(s0, ind0, rec);
     if (ind3 != 0) t.set(3, ind3, {{0, te == 2 ? 2 : -te}});
 
