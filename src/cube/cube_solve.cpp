@@ -540,34 +540,88 @@ stage_end solve_stage(cube& c, const solve_tabs& T, const orient_tab& o, int lim
   return stage_end::next;
 }
 
-// The index of stage S in the piece form: the plan codes of the stage's
-// pieces, from the path's pieces through the orientation's conversion, moved
-// by the plan moves of the earlier stages, whose rows of pmove are done[0..nd)
-// (a table read per piece and move; the pieces stay in registers).
+// The piece form's stage index in three parts: the plan codes of the stage's
+// pieces where the path has them (through the orientation's conversion),
+// those codes moved by the plan moves of the earlier stages (a table read per
+// piece and move, the pieces in registers), and the index of the codes.
+// Corners come first, then edges (codes 24 and up).
 template <int S>
-int piece_index(const solve_tabs& T, const piece_orient& po, const unsigned char* at, const unsigned char* done,
-                int nd) {
-  constexpr int chi = plan_cn[S], clo = plan_cn[S + 1], ehi = plan_en[S], elo = plan_en[S + 1];
-  constexpr int nc = chi - clo, ne = ehi - elo;
-  unsigned c[nc > 0 ? nc : 1], e[ne > 0 ? ne : 1];
+struct stage_pieces {
+  static constexpr int chi = plan_cn[S], clo = plan_cn[S + 1], ehi = plan_en[S], elo = plan_en[S + 1];
+  static constexpr int nc = chi - clo, ne = ehi - elo, n = nc + ne;
+};
+
+template <int S>
+inline void start_codes(const solve_tabs& T, const piece_orient& po, const unsigned char* at, unsigned* code) {
+  using P = stage_pieces<S>;
 #pragma GCC unroll 3
-  for (int j = 0; j < nc; ++j) c[j] = po.loc[T.turned[po.cofs[clo + j] + at[po.src[clo + j]]]];
+  for (int j = 0; j < P::nc; ++j) code[j] = po.loc[T.turned[po.cofs[P::clo + j] + at[po.src[P::clo + j]]]];
 #pragma GCC unroll 3
-  for (int j = 0; j < ne; ++j) e[j] = po.loc[T.turned[po.cofs[8 + elo + j] + at[po.src[8 + elo + j]]]];
+  for (int j = 0; j < P::ne; ++j)
+    code[P::nc + j] = po.loc[T.turned[po.cofs[8 + P::elo + j] + at[po.src[8 + P::elo + j]]]];
+}
+
+// Moves K codes by the plan moves whose rows of pmove are rows[0..n).
+template <int K>
+inline void walk_codes(const solve_tabs& T, const unsigned char* rows, int n, unsigned* code) {
+  unsigned x[K];
+#pragma GCC unroll 8
+  for (int j = 0; j < K; ++j) x[j] = code[j];
   // The rows through a local pointer: GCC for ARM then keeps the table's
   // address in a register (T.pmove[done[i]] in the loop cost 46 instructions
   // a step more).
   const unsigned char(*const pmove)[64] = T.pmove;
-  for (int i = 0; i < nd; ++i) {
-    const unsigned char* row = pmove[done[i]];
-#pragma GCC unroll 3
-    for (int j = 0; j < nc; ++j) c[j] = row[c[j]];
-#pragma GCC unroll 3
-    for (int j = 0; j < ne; ++j) e[j] = row[e[j]];
+  for (int i = 0; i < n; ++i) {
+    const unsigned char* row = pmove[rows[i]];
+#pragma GCC unroll 8
+    for (int j = 0; j < K; ++j) x[j] = row[x[j]];
   }
+#pragma GCC unroll 8
+  for (int j = 0; j < K; ++j) code[j] = x[j];
+}
+
+template <int S>
+inline int codes_index(const unsigned* code) {
+  using P = stage_pieces<S>;
+  static_assert(0 <= P::nc && P::nc <= 3 && 0 <= P::ne && P::ne <= 3);
   return stage_index_of_codes(
-      S, chi, nc, ehi, ne, sm.sz[S], [&c](int k) { return static_cast<int>(c[k - clo]); },
-      [&e](int k) { return static_cast<int>(e[k - elo]) - 24; });
+      S, P::chi, P::nc, P::ehi, P::ne, sm.sz[S], [code](int k) { return static_cast<int>(code[k - P::clo]); },
+      [code](int k) { return static_cast<int>(code[P::nc + k - P::elo]) - 24; });
+}
+
+// Decodes the record rec (rs bytes) into plan moves rows[0..n) and appends
+// each move, as it is decoded, to c's list with merging (as decode_record
+// and append_moves one after the other); returns n. Checked: the list's
+// capacity is tested at every append; unneeded when the record cannot fill
+// the list.
+template <bool Checked>
+int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
+                  unsigned char* rows) {
+  // The usual move turns a face off the axis of the list's last move and is
+  // stored at once; the list length stays in a register meanwhile.
+  int len = c.mv_n;
+  int last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+  int n = 0;
+  auto append = [&](int m) {
+    rows[n++] = static_cast<unsigned char>(m);
+    const int rf = po.rface[m], r = po.turn[m];
+    if (po.raxis[m] != last) {
+      if (Checked) KQ7_ASSERT(len < cube::max_moves);
+      c.mv_f[len] = rf;
+      c.mv_r[len] = r;
+      ++len;
+      last = po.raxis[m];
+      return false;
+    }
+    c.mv_n = len;
+    merge_move(c, T.axis, rf, r);
+    len = c.mv_n;
+    last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+    return false;
+  };
+  for_each_record_move(T, rec, rs, append);
+  c.mv_n = len;
+  return n;
 }
 
 // Whether the record rec (rs bytes) holds more than k moves, k >= 1: move k
@@ -580,78 +634,60 @@ inline bool more_moves_than(const unsigned char* rec, int rs, int k) {
   return v != 15;
 }
 
-// Decodes the record rec (rs bytes) into plan moves rows[0..n) and appends
-// each move, as it is decoded, to c's list with merging (as decode_record
-// and append_moves one after the other); returns n. Checked: the list's
-// capacity is tested at every append; unneeded when the record cannot fill
-// the list.
-//
-// Returns -1 instead, with the list cut short, when the record takes the
-// list past the limit: a record is a shortest sequence, so no move of it
-// merges with another of its own (a face turned twice in a run on one axis
-// would be fewer moves). Only its first moves can merge, into the list's
-// last ones; from the first move that turns a face off the list's last axis
-// on, every move adds one to the list. The list's length is then known from
-// the number of moves left, which one nibble of the record tells, without
-// decoding them.
+// append_record for a record whose first move turns a face off the axis of
+// the list's last move: no move of it merges (see read_record), so each is
+// stored as it is decoded.
 template <bool Checked>
-int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
-                  unsigned char* rows, int limit) {
-  // The usual move turns a face off the axis of the list's last move and is
-  // stored at once; the list length stays in a register meanwhile.
+int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
+                    unsigned char* rows) {
   int len = c.mv_n;
-  int last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
   int n = 0;
-  bool counted = false;  // the rest of the record shown to fit within the limit
-  auto append = [&](int m) {
+  for_each_record_move(T, rec, rs, [&](int m) {
     rows[n++] = static_cast<unsigned char>(m);
-    const int rf = po.rface[m], r = po.turn[m];
-    if (po.raxis[m] != last) {
-      if (Checked) KQ7_ASSERT(len < cube::max_moves);
-      c.mv_f[len] = rf;
-      c.mv_r[len] = r;
-      ++len;
-      last = po.raxis[m];
-      if (counted) return false;
-      counted = true;
-      // Move n - 1 appended: the list ends with len + (moves after it)
-      // moves, more than limit when the record holds more than
-      // limit - len + n moves (never when that room is a record's size or
-      // more: the limit may be the largest int).
-      if (len > limit) return true;
-      const int room = limit - len;
-      return room < 2 * rs && more_moves_than(rec, rs, room + n);
-    }
-    c.mv_n = len;
-    merge_move(c, T.axis, rf, r);
-    len = c.mv_n;
-    last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+    if (Checked) KQ7_ASSERT(len < cube::max_moves);
+    c.mv_f[len] = po.rface[m];
+    c.mv_r[len] = po.turn[m];
+    ++len;
     return false;
-  };
-  const bool over = for_each_record_move(T, rec, rs, append);
+  });
   c.mv_n = len;
-  return over ? -1 : n;
+  return n;
 }
 
 // Reads the record of index i of stage s with the checks of checked_record,
-// appends its moves to c's list and keeps them in rows[0..n); returns n, or
-// -1 when the list goes past limit (then it holds only the record's first
-// moves).
-int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i, unsigned char* rows,
+// appends its moves to c's list and keeps them in rows[0..n); returns n.
+//
+// Returns -1 instead, appending nothing, when the record's first move turns a
+// face off the axis of the list's last move and the record holds more moves
+// than the list has room for below the limit (else such a record is appended
+// by append_unmerged). A record is a shortest
+// sequence, so no move of it merges with another of its own (a face turned
+// twice in a run on one axis would be fewer moves); with the first move
+// appended, every move adds one to the list, so the record's length alone,
+// which one nibble of it tells, decides. (A record whose first moves merge
+// into the list is read and appended whole.)
+[[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i,
+                                              unsigned char* rows,
                 int limit) {
   int rs;
   const unsigned char* rec = checked_record(s, i, rs);
+  const int len = c.mv_n;
   // A record appends at most 2 * rs - 1 entries.
-  if (c.mv_n + 2 * rs - 1 <= cube::max_moves) return append_record<false>(c, T, po, rec, rs, rows, limit);
-  return append_record<true>(c, T, po, rec, rs, rows, limit);
+  const bool fits = len + 2 * rs - 1 <= cube::max_moves;
+  if (len == 0 || po.raxis[rec[0]] != T.axis[c.mv_f[len - 1]]) {
+    // Room below the limit; the limit may be the largest int, so no sum.
+    const int room = limit - len;
+    if (room <= 0 || (room < 2 * rs && more_moves_than(rec, rs, room))) return -1;
+    return fits ? append_unmerged<false>(c, T, po, rec, rs, rows) : append_unmerged<true>(c, T, po, rec, rs, rows);
+  }
+  return fits ? append_record<false>(c, T, po, rec, rs, rows) : append_record<true>(c, T, po, rec, rs, rows);
 }
 
-// Stage S in the piece form: its index, its record's moves appended and,
-// below the last stage, kept in done for the later stages' pieces.
+// Stage S in the piece form, its index given: its record's moves appended
+// and, below the last stage, kept in done for the later stages' pieces.
 template <int S>
-stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* at, int limit,
-                      unsigned char* done, int& nd) {
-  const int ind = piece_index<S>(T, po, at, done, nd);
+stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, int ind, int limit, unsigned char* done,
+                      int& nd) {
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
   const int n = read_record(c, T, po, S, ind, done + nd, limit);
   if (n < 0 || c.mv_n > limit) return stage_end::over_limit;
@@ -729,9 +765,25 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
   unsigned char done[4 * max_record_moves];
   int nd = 0;
   const unsigned char* const at = held(p.at);
-  stage_end e = piece_stage<0>(c, T, po, at, limit, done, nd);
-  if (e == stage_end::next) e = piece_stage<1>(c, T, po, at, limit, done, nd);
-  if (e == stage_end::next) e = piece_stage<2>(c, T, po, at, limit, done, nd);
-  if (e == stage_end::next) e = piece_stage<3>(c, T, po, at, limit, done, nd);
+  unsigned k0[stage_pieces<0>::n];
+  start_codes<0>(T, po, at, k0);
+  stage_end e = piece_stage<0>(c, T, po, codes_index<0>(k0), limit, done, nd);
+  if (e != stage_end::next) return e != stage_end::over_limit;
+  // The pieces of stages 1 and 2 go through stage 0's moves together.
+  constexpr int n1 = stage_pieces<1>::n;
+  unsigned k12[n1 + stage_pieces<2>::n];
+  start_codes<1>(T, po, at, k12);
+  start_codes<2>(T, po, at, k12 + n1);
+  walk_codes<n1 + stage_pieces<2>::n>(T, done, nd, k12);
+  const int n0 = nd;
+  e = piece_stage<1>(c, T, po, codes_index<1>(k12), limit, done, nd);
+  if (e != stage_end::next) return e != stage_end::over_limit;
+  walk_codes<stage_pieces<2>::n>(T, done + n0, nd - n0, k12 + n1);
+  e = piece_stage<2>(c, T, po, codes_index<2>(k12 + n1), limit, done, nd);
+  if (e != stage_end::next) return e != stage_end::over_limit;
+  unsigned k3[stage_pieces<3>::n];
+  start_codes<3>(T, po, at, k3);
+  walk_codes<stage_pieces<3>::n>(T, done, nd, k3);
+  e = piece_stage<3>(c, T, po, codes_index<3>(k3), limit, done, nd);
   return e != stage_end::over_limit;
 }
