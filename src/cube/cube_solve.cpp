@@ -487,23 +487,44 @@ inline const unsigned char* checked_record(int s, int i, int& rs) {
 
 // Calls f with each plan move 3 * face + t of the record rec (rs bytes), in
 // order: the first byte is the first move; byte j holds the links to moves
-// 2j - 1 (low half) and 2j (high half). f may return true to stop the
-// reading, which then returns true; else it returns false.
+// 2j - 1 (low half) and 2j (high half).
 template <class F>
-inline bool for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
+inline void for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
   const auto& next = T.next;
   int p = rec[0];
-  if (f(p)) return true;
+  f(p);
   for (int j = 1; j < rs; ++j) {
     const int byte = rec[j];
     p = next[p][byte & 15];
     if (p == end_of_record) break;
-    if (f(p)) return true;
+    f(p);
     p = next[p][byte >> 4];
     if (p == end_of_record) break;
-    if (f(p)) return true;
+    f(p);
   }
-  return false;
+}
+
+// The same from move n >= 1 on, move n - 1 being p.
+template <class F>
+inline void for_each_record_move_from(const solve_tabs& T, const unsigned char* rec, int rs, int p, int n, F&& f) {
+  const auto& next = T.next;
+  int j = (n + 1) >> 1;
+  if ((n & 1) == 0) {  // move n is the high half of byte j
+    if (j >= rs) return;
+    p = next[p][rec[j] >> 4];
+    if (p == end_of_record) return;
+    f(p);
+    ++j;
+  }
+  for (; j < rs; ++j) {
+    const int byte = rec[j];
+    p = next[p][byte & 15];
+    if (p == end_of_record) break;
+    f(p);
+    p = next[p][byte >> 4];
+    if (p == end_of_record) break;
+    f(p);
+  }
 }
 
 // Decodes the record of index i of stage s into plan moves mv[0..n); returns n.
@@ -511,10 +532,7 @@ int decode_record(const solve_tabs& T, int s, int i, unsigned char* mv) {
   int rs;
   const unsigned char* rec = checked_record(s, i, rs);
   int n = 0;
-  for_each_record_move(T, rec, rs, [&](int m) {
-    mv[n++] = static_cast<unsigned char>(m);
-    return false;
-  });
+  for_each_record_move(T, rec, rs, [&](int m) { mv[n++] = static_cast<unsigned char>(m); });
   return n;
 }
 
@@ -589,41 +607,6 @@ inline int codes_index(const unsigned* code) {
       [code](int k) { return static_cast<int>(code[P::nc + k - P::elo]) - 24; });
 }
 
-// Decodes the record rec (rs bytes) into plan moves rows[0..n) and appends
-// each move, as it is decoded, to c's list with merging (as decode_record
-// and append_moves one after the other); returns n. Checked: the list's
-// capacity is tested at every append; unneeded when the record cannot fill
-// the list.
-template <bool Checked>
-int append_record(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
-                  unsigned char* rows) {
-  // The usual move turns a face off the axis of the list's last move and is
-  // stored at once; the list length stays in a register meanwhile.
-  int len = c.mv_n;
-  int last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
-  int n = 0;
-  auto append = [&](int m) {
-    rows[n++] = static_cast<unsigned char>(m);
-    const int rf = po.rface[m], r = po.turn[m];
-    if (po.raxis[m] != last) {
-      if (Checked) KQ7_ASSERT(len < cube::max_moves);
-      c.mv_f[len] = rf;
-      c.mv_r[len] = r;
-      ++len;
-      last = po.raxis[m];
-      return false;
-    }
-    c.mv_n = len;
-    merge_move(c, T.axis, rf, r);
-    len = c.mv_n;
-    last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
-    return false;
-  };
-  for_each_record_move(T, rec, rs, append);
-  c.mv_n = len;
-  return n;
-}
-
 // Whether the record rec (rs bytes) holds more than k moves, k >= 1: move k
 // is in its nibble k - 1 after the first byte, and the bytes after the end
 // mark are end marks too, so a move there means moves 1 to k - 1 as well.
@@ -634,53 +617,99 @@ inline bool more_moves_than(const unsigned char* rec, int rs, int k) {
   return v != 15;
 }
 
-// append_record for a record whose first move turns a face off the axis of
-// the list's last move: no move of it merges (see read_record), so each is
-// stored as it is decoded.
+// Whether a list of len moves goes past limit when it takes the record rec
+// (rs bytes) from move n on, every move adding one: when the record holds
+// more than limit - len + n moves. The limit may be the largest int, so the
+// room is tested before any sum.
+inline bool past_limit(const unsigned char* rec, int rs, int len, int n, int limit) {
+  const int room = limit - len;
+  return room < 0 || (room < 2 * rs && (room + n == 0 || more_moves_than(rec, rs, room + n)));
+}
+
+// Reading a record into the piece form's list. A record is a shortest
+// sequence, so no move of it merges with another of its own (a face turned
+// twice in a run of moves on one axis would be fewer moves): only its first
+// moves, while they turn a face on the axis of the list's last move, can
+// merge into the list; from its first move off that axis on, every move adds
+// one to the list. So the list's final length is known at that move, from
+// the number of moves left, which one nibble of the record tells, and a
+// record that takes the list past the limit is read no further. Each
+// function stores the moves it reads in rows[0..n) and returns n, or -1 when
+// the list goes past the limit (the list then holds the moves read, a start
+// of what the whole record would give). Checked: the list's capacity is
+// tested at every append; unneeded when the record cannot fill the list.
+
+// Appends the moves of rec from move n on (move n - 1 being p) as they are
+// decoded, none merging.
 template <bool Checked>
-int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
-                    unsigned char* rows) {
+int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs, int p,
+                    int n, unsigned char* rows) {
   int len = c.mv_n;
-  int n = 0;
-  for_each_record_move(T, rec, rs, [&](int m) {
+  auto put = [&](int m) {
     rows[n++] = static_cast<unsigned char>(m);
     if (Checked) KQ7_ASSERT(len < cube::max_moves);
     c.mv_f[len] = po.rface[m];
     c.mv_r[len] = po.turn[m];
     ++len;
-    return false;
-  });
+  };
+  for_each_record_move_from(T, rec, rs, p, n, put);
   c.mv_n = len;
   return n;
 }
 
-// Reads the record of index i of stage s with the checks of checked_record,
-// appends its moves to c's list and keeps them in rows[0..n); returns n.
-//
-// Returns -1 instead, appending nothing, when the record's first move turns a
-// face off the axis of the list's last move and the record holds more moves
-// than the list has room for below the limit (else such a record is appended
-// by append_unmerged). A record is a shortest
-// sequence, so no move of it merges with another of its own (a face turned
-// twice in a run on one axis would be fewer moves); with the first move
-// appended, every move adds one to the list, so the record's length alone,
-// which one nibble of it tells, decides. (A record whose first moves merge
-// into the list is read and appended whole.)
+// A record whose first move turns a face on the axis of the list's last
+// move: the moves on that axis merge (add_move's rule: with a move on the
+// same face further back when only moves on the axis lie between), then the
+// rest as above.
+template <bool Checked>
+int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
+                   unsigned char* rows, int limit) {
+  const auto& next = T.next;
+  int n = 0;
+  int p = rec[0];
+  for (;;) {
+    rows[n++] = static_cast<unsigned char>(p);
+    merge_move(c, T.axis, po.rface[p], po.turn[p]);
+    // Move n is in nibble n - 1, if the record holds it.
+    if (n >= 2 * rs - 1) return n;
+    const int byte = rec[(n + 1) >> 1];
+    p = next[p][(n & 1) ? byte & 15 : byte >> 4];
+    if (p == end_of_record) return n;
+    const int len = c.mv_n;
+    if (len == 0 || po.raxis[p] != T.axis[c.mv_f[len - 1]]) break;
+  }
+  // Move n, off the axis, and every later one add one.
+  if (past_limit(rec, rs, c.mv_n, n, limit)) return -1;
+  const int len = c.mv_n;
+  rows[n++] = static_cast<unsigned char>(p);
+  if (Checked) KQ7_ASSERT(len < cube::max_moves);
+  c.mv_f[len] = po.rface[p];
+  c.mv_r[len] = po.turn[p];
+  c.mv_n = len + 1;
+  return append_unmerged<Checked>(c, T, po, rec, rs, p, n, rows);
+}
+
+// Reads the record of index i of stage s with the checks of checked_record
+// and appends its moves to c's list, as above.
 [[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i,
-                                              unsigned char* rows,
-                int limit) {
+                                              unsigned char* rows, int limit) {
   int rs;
   const unsigned char* rec = checked_record(s, i, rs);
   const int len = c.mv_n;
   // A record appends at most 2 * rs - 1 entries.
   const bool fits = len + 2 * rs - 1 <= cube::max_moves;
-  if (len == 0 || po.raxis[rec[0]] != T.axis[c.mv_f[len - 1]]) {
-    // Room below the limit; the limit may be the largest int, so no sum.
-    const int room = limit - len;
-    if (room <= 0 || (room < 2 * rs && more_moves_than(rec, rs, room))) return -1;
-    return fits ? append_unmerged<false>(c, T, po, rec, rs, rows) : append_unmerged<true>(c, T, po, rec, rs, rows);
-  }
-  return fits ? append_record<false>(c, T, po, rec, rs, rows) : append_record<true>(c, T, po, rec, rs, rows);
+  const int p = rec[0];
+  if (len > 0 && po.raxis[p] == T.axis[c.mv_f[len - 1]])
+    return fits ? append_merging<false>(c, T, po, rec, rs, rows, limit)
+                : append_merging<true>(c, T, po, rec, rs, rows, limit);
+  if (past_limit(rec, rs, len, 0, limit)) return -1;
+  if (!fits) KQ7_ASSERT(len < cube::max_moves);
+  c.mv_f[len] = po.rface[p];
+  c.mv_r[len] = po.turn[p];
+  c.mv_n = len + 1;
+  rows[0] = static_cast<unsigned char>(p);
+  return fits ? append_unmerged<false>(c, T, po, rec, rs, p, 1, rows)
+              : append_unmerged<true>(c, T, po, rec, rs, p, 1, rows);
 }
 
 // Stage S in the piece form, its index given: its record's moves appended
