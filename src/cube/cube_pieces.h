@@ -16,6 +16,11 @@ struct cube_pieces {
   // colour (corners) or 2 * location + position (edges), in that
   // orientation's numbering.
   unsigned char at[20];
+
+  // Where colour d of piece j lies, in the frame's codes (corners 0 to 23,
+  // edges 24 + code), at 3 * j + d: what each orientation's plan codes are
+  // read from, made once for the 24.
+  unsigned char place[60];
 };
 
 // The pieces of c's stickers; false when the stickers do not form the 8

@@ -88,15 +88,14 @@ void turn_move(uint64_t* w) {
 using turn_fn = void (*)(uint64_t*);
 
 // The piece form under one orientation (see cube_pieces.h): plan slot k
-// (corners 0 to 7, edges 8 + slot) holds piece src[k] of the pieces' frame,
-// and its plan location code is loc[turned[cofs[k] + at[src[k]]]]: turned
-// (shared by all orientations) gives where the frame's colour d of the piece
-// lies, d being the piece's first plan colour, and loc the plan code of that
-// place (corners 0 to 23, edges 24 + code).
+// (corners 0 to 7, edges 8 + slot) holds piece j of the pieces' frame, whose
+// colour d is the slot's first plan colour, and its plan location code is
+// loc[place[sel[k]]], sel[k] = 3 * j + d: the pieces' place table gives where
+// that colour lies in the frame, and loc the plan code of that place
+// (corners 0 to 23, edges 24 + code).
 struct piece_orient {
   bool used;  // made for an orientation (f0 and f1 neighbours)
-  unsigned char src[20];
-  unsigned char cofs[20];
+  unsigned char sel[20];
   unsigned char rface[18];  // as in orient_tab
   unsigned char raxis[18];
   signed char turn[18];  // the turn of each move, 1, 2 or -1
@@ -279,14 +278,12 @@ void fill_piece_orients(solve_tabs& t, const orient_tab& z) {
     for (int k = 0; k < KQ7_CORNERS; ++k) {
       const int v = t.cpair[6 * o.face[sm.cp0[k]] + o.face[sm.cp1[k]]];
       KQ7_ASSERT(v != 255);
-      po.src[k] = static_cast<unsigned char>(v / 4);
-      po.cofs[k] = static_cast<unsigned char>(24 * (v % 4));
+      po.sel[k] = static_cast<unsigned char>(3 * (v / 4) + v % 4);
     }
     for (int k = 0; k < KQ7_EDGES; ++k) {
       const int v = t.epair[6 * o.face[sm.ep0[k]] + o.face[sm.ep1[k]]];
       KQ7_ASSERT(v != 255);
-      po.src[8 + k] = static_cast<unsigned char>(8 + v / 4);
-      po.cofs[8 + k] = static_cast<unsigned char>(24 * (3 + v % 4));
+      po.sel[8 + k] = static_cast<unsigned char>(3 * (8 + v / 4) + v % 4);
     }
   }
 }
@@ -570,13 +567,12 @@ struct stage_pieces {
 };
 
 template <int S>
-inline void start_codes(const solve_tabs& T, const piece_orient& po, const unsigned char* at, unsigned* code) {
+inline void start_codes(const piece_orient& po, const unsigned char* place, unsigned* code) {
   using P = stage_pieces<S>;
 #pragma GCC unroll 3
-  for (int j = 0; j < P::nc; ++j) code[j] = po.loc[T.turned[po.cofs[P::clo + j] + at[po.src[P::clo + j]]]];
+  for (int j = 0; j < P::nc; ++j) code[j] = po.loc[place[po.sel[P::clo + j]]];
 #pragma GCC unroll 3
-  for (int j = 0; j < P::ne; ++j)
-    code[P::nc + j] = po.loc[T.turned[po.cofs[8 + P::elo + j] + at[po.src[8 + P::elo + j]]]];
+  for (int j = 0; j < P::ne; ++j) code[P::nc + j] = po.loc[place[po.sel[8 + P::elo + j]]];
 }
 
 // Moves K codes by the plan moves whose rows of pmove are rows[0..n).
@@ -782,7 +778,10 @@ bool pieces_of(const cube& c, cube_pieces& p) {
     found |= 1u << (8 + v / 4);
     p.at[8 + v / 4] = static_cast<unsigned char>(2 * i + v % 4);
   }
-  return found == (1u << 20) - 1;
+  if (found != (1u << 20) - 1) return false;
+  for (int j = 0; j < 20; ++j)
+    for (int d = 0; d < (j < 8 ? 3 : 2); ++d) p.place[3 * j + d] = T.turned[24 * (j < 8 ? d : 3 + d) + p.at[j]];
+  return true;
 }
 
 bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
@@ -793,16 +792,16 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
   // The moves of the stages done so far, then of the record being read.
   unsigned char done[4 * max_record_moves];
   int nd = 0;
-  const unsigned char* const at = held(p.at);
+  const unsigned char* const place = held(p.place);
   unsigned k0[stage_pieces<0>::n];
-  start_codes<0>(T, po, at, k0);
+  start_codes<0>(po, place, k0);
   stage_end e = piece_stage<0>(c, T, po, codes_index<0>(k0), limit, done, nd);
   if (e != stage_end::next) return e != stage_end::over_limit;
   // The pieces of stages 1 and 2 go through stage 0's moves together.
   constexpr int n1 = stage_pieces<1>::n;
   unsigned k12[n1 + stage_pieces<2>::n];
-  start_codes<1>(T, po, at, k12);
-  start_codes<2>(T, po, at, k12 + n1);
+  start_codes<1>(po, place, k12);
+  start_codes<2>(po, place, k12 + n1);
   walk_codes<n1 + stage_pieces<2>::n>(T, done, nd, k12);
   const int n0 = nd;
   e = piece_stage<1>(c, T, po, codes_index<1>(k12), limit, done, nd);
@@ -811,7 +810,7 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
   e = piece_stage<2>(c, T, po, codes_index<2>(k12 + n1), limit, done, nd);
   if (e != stage_end::next) return e != stage_end::over_limit;
   unsigned k3[stage_pieces<3>::n];
-  start_codes<3>(T, po, at, k3);
+  start_codes<3>(po, place, k3);
   walk_codes<stage_pieces<3>::n>(T, done, nd, k3);
   e = piece_stage<3>(c, T, po, codes_index<3>(k3), limit, done, nd);
   return e != stage_end::over_limit;
