@@ -114,15 +114,25 @@ long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock
   for (const step_group& g : w) {
     cube_pieces p;
     if (form == step_form::pieces && !pieces_of(g.path, p)) return -1;
+    // As the search does: the pre-moves copied once, then only those a
+    // step's merges changed.
+    work.copy_moves(g.path);
+    const int n = g.path.mv_n;
+    int kept = n;
     int o = 0;
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k, ++o) {
         const int f1 = cm.dir(f0, k);
-        work.copy_moves(g.path);
         bool ok;
         if (form == step_form::pieces) {
-          ok = solve_pieces(work, p, f0, f1, g.limit[o]);
+          for (int i = kept; i < n; ++i) {
+            work.mv_f[i] = g.path.mv_f[i];
+            work.mv_r[i] = g.path.mv_r[i];
+          }
+          work.mv_n = kept = n;
+          ok = solve_pieces(work, p, f0, f1, g.limit[o], kept);
         } else {
+          work.copy_moves(g.path);
           remap& r = cm.get_remap(f0, f1);
           work.take_stickers(g.path);
           ok = form == step_form::plain ? stage_solve_ref(work, r, g.limit[o], 0) : work.solve(r, g.limit[o], 0);

@@ -28,7 +28,14 @@ struct cube_pieces {
 bool pieces_of(const cube& c, cube_pieces& p);
 
 // cube::solve(cm.get_remap(f0, f1), limit, 0) on a cube with the stickers p
-// was made from and c's move list: the same result and move list; c's
+// was made from and c's move list: the same result and, on a true return,
+// the same move list; on a false return the list is the sticker form's or a
+// start of it (the record that went past the limit may be left unread). c's
 // stickers are neither read nor changed. f0 and f1 must be neighbours
 // (checked).
 bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit);
+
+// The same; kept, at most c's list length on entry, is lowered to the first
+// entry of that list that a merge changed, if below. The search refills only
+// the entries from there for its next orientation.
+bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int& kept);

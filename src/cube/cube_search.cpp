@@ -79,15 +79,24 @@ bool cube::solve(cube& best, cube& work, int n) {
     // passed the piece check), else in the sticker form.
     cube_pieces pieces;
     const bool as_pieces = pieces_of(*this, pieces);
+    // The work cube's first `kept` moves are the pre-moves: the piece form
+    // says which it changed, so only those are refilled.
+    work.copy_moves(*this);
+    int kept = mv_n;
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k) {
         const int f1 = cm.dir(f0, k);
         if (kq7_search_probe) kq7_search_probe(*this, f0, f1);
-        work.copy_moves(*this);
         bool solved;
         if (as_pieces) {
-          solved = solve_pieces(work, pieces, f0, f1, best.mv_n);  // orientation get_remap(f0, f1)
+          for (int i = kept; i < mv_n; ++i) {
+            work.mv_f[i] = mv_f[i];
+            work.mv_r[i] = mv_r[i];
+          }
+          work.mv_n = kept = mv_n;
+          solved = solve_pieces(work, pieces, f0, f1, best.mv_n, kept);  // orientation get_remap(f0, f1)
         } else {
+          work.copy_moves(*this);
           work.take_stickers(*this);
           solved = work.solve(cm.get_remap(f0, f1), best.mv_n, 0);
         }

@@ -400,7 +400,9 @@ inline void locate(const unsigned char* st, const orient_tab& o, pair_codes& cod
 // Appends (f, r) to the list with merging, as cube::add_move does: a move on
 // f further back merges when only moves on f's axis lie between. The list's
 // last move is on f's axis (the caller appends every other move itself).
-void merge_move(cube& c, const unsigned char* axis, int f, int r) {
+// Returns the first entry of the list it changed (the old length when it
+// appended).
+int merge_move(cube& c, const unsigned char* axis, int f, int r) {
   const int n = c.mv_n;
   int k = n - 1;
   while (k >= 0 && c.mv_f[k] != f && axis[c.mv_f[k]] == axis[f]) --k;
@@ -409,18 +411,19 @@ void merge_move(cube& c, const unsigned char* axis, int f, int r) {
     c.mv_f[n] = f;
     c.mv_r[n] = r;
     c.mv_n = n + 1;
-    return;
+    return n;
   }
   const int t = ((c.mv_r[k] + r + 1) & 3) - 1;
   if (t != 0) {
     c.mv_r[k] = t;
-    return;
+    return k;
   }
   for (int i = k; i + 1 < n; ++i) {
     c.mv_f[i] = c.mv_f[i + 1];
     c.mv_r[i] = c.mv_r[i + 1];
   }
   c.mv_n = n - 1;
+  return k;
 }
 
 // Appends the plan moves mv[0..count) (real face and turn under orientation
@@ -659,13 +662,14 @@ int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const 
 // rest as above.
 template <bool Checked>
 int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
-                   unsigned char* rows, int limit) {
+                   unsigned char* rows, int limit, int& kept) {
   const auto& next = T.next;
   int n = 0;
   int p = rec[0];
   for (;;) {
     rows[n++] = static_cast<unsigned char>(p);
-    merge_move(c, T.axis, po.rface[p], po.turn[p]);
+    const int changed = merge_move(c, T.axis, po.rface[p], po.turn[p]);
+    if (changed < kept) kept = changed;
     // Move n is in nibble n - 1, if the record holds it.
     if (n >= 2 * rs - 1) return n;
     const int byte = rec[(n + 1) >> 1];
@@ -686,9 +690,10 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
 }
 
 // Reads the record of index i of stage s with the checks of checked_record
-// and appends its moves to c's list, as above.
+// and appends its moves to c's list, as above. kept: lowered to the first
+// entry of the list that a merge changed, if below.
 [[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i,
-                                              unsigned char* rows, int limit) {
+                                              unsigned char* rows, int limit, int& kept) {
   int rs;
   const unsigned char* rec = checked_record(s, i, rs);
   const int len = c.mv_n;
@@ -696,8 +701,8 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
   const bool fits = len + 2 * rs - 1 <= cube::max_moves;
   const int p = rec[0];
   if (len > 0 && po.raxis[p] == T.axis[c.mv_f[len - 1]])
-    return fits ? append_merging<false>(c, T, po, rec, rs, rows, limit)
-                : append_merging<true>(c, T, po, rec, rs, rows, limit);
+    return fits ? append_merging<false>(c, T, po, rec, rs, rows, limit, kept)
+                : append_merging<true>(c, T, po, rec, rs, rows, limit, kept);
   if (past_limit(rec, rs, len, 0, limit)) return -1;
   if (!fits) KQ7_ASSERT(len < cube::max_moves);
   c.mv_f[len] = po.rface[p];
@@ -712,9 +717,9 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
 // and, below the last stage, kept in done for the later stages' pieces.
 template <int S>
 stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, int ind, int limit, unsigned char* done,
-                      int& nd) {
+                      int& nd, int& kept) {
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
-  const int n = read_record(c, T, po, S, ind, done + nd, limit);
+  const int n = read_record(c, T, po, S, ind, done + nd, limit, kept);
   if (n < 0 || c.mv_n > limit) return stage_end::over_limit;
   if (S == 3) return stage_end::done;
   nd += n;
@@ -785,6 +790,11 @@ bool pieces_of(const cube& c, cube_pieces& p) {
 }
 
 bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
+  int kept = c.mv_n;
+  return solve_pieces(c, p, f0, f1, limit, kept);
+}
+
+bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int& kept) {
   const solve_tabs& T = *static_cast<const solve_tabs*>(p.tables);
   const unsigned o = 6u * static_cast<unsigned>(f0) + static_cast<unsigned>(f1);
   KQ7_ASSERT(o < 36 && T.po[o].used);
@@ -795,7 +805,7 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
   const unsigned char* const place = held(p.place);
   unsigned k0[stage_pieces<0>::n];
   start_codes<0>(po, place, k0);
-  stage_end e = piece_stage<0>(c, T, po, codes_index<0>(k0), limit, done, nd);
+  stage_end e = piece_stage<0>(c, T, po, codes_index<0>(k0), limit, done, nd, kept);
   if (e != stage_end::next) return e != stage_end::over_limit;
   // The pieces of stages 1 and 2 go through stage 0's moves together.
   constexpr int n1 = stage_pieces<1>::n;
@@ -804,14 +814,14 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
   start_codes<2>(po, place, k12 + n1);
   walk_codes<n1 + stage_pieces<2>::n>(T, done, nd, k12);
   const int n0 = nd;
-  e = piece_stage<1>(c, T, po, codes_index<1>(k12), limit, done, nd);
+  e = piece_stage<1>(c, T, po, codes_index<1>(k12), limit, done, nd, kept);
   if (e != stage_end::next) return e != stage_end::over_limit;
   walk_codes<stage_pieces<2>::n>(T, done + n0, nd - n0, k12 + n1);
-  e = piece_stage<2>(c, T, po, codes_index<2>(k12 + n1), limit, done, nd);
+  e = piece_stage<2>(c, T, po, codes_index<2>(k12 + n1), limit, done, nd, kept);
   if (e != stage_end::next) return e != stage_end::over_limit;
   unsigned k3[stage_pieces<3>::n];
   start_codes<3>(po, place, k3);
   walk_codes<stage_pieces<3>::n>(T, done, nd, k3);
-  e = piece_stage<3>(c, T, po, codes_index<3>(k3), limit, done, nd);
+  e = piece_stage<3>(c, T, po, codes_index<3>(k3), limit, done, nd, kept);
   return e != stage_end::over_limit;
 }
