@@ -784,8 +784,10 @@ bool pieces_of(const cube& c, cube_pieces& p) {
     p.at[8 + v / 4] = static_cast<unsigned char>(2 * i + v % 4);
   }
   if (found != (1u << 20) - 1) return false;
-  for (int j = 0; j < 20; ++j)
-    for (int d = 0; d < (j < 8 ? 3 : 2); ++d) p.place[3 * j + d] = T.turned[24 * (j < 8 ? d : 3 + d) + p.at[j]];
+  for (int j = 0; j < KQ7_CORNERS; ++j)
+    for (int d = 0; d < 3; ++d) p.place[3 * j + d] = T.turned[24 * d + p.at[j]];
+  for (int j = 8; j < 20; ++j)
+    for (int d = 0; d < 2; ++d) p.place[3 * j + d] = T.turned[24 * (3 + d) + p.at[j]];
   return true;
 }
 
