@@ -572,10 +572,13 @@ struct stage_pieces {
 template <int S>
 inline void start_codes(const piece_orient& po, const unsigned char* place, unsigned* code) {
   using P = stage_pieces<S>;
+  // loc through a register of its own: its offset in the tables is past
+  // what an ARM byte load reaches, which cost an add per piece.
+  const unsigned char* const loc = held(po.loc);
 #pragma GCC unroll 3
-  for (int j = 0; j < P::nc; ++j) code[j] = po.loc[place[po.sel[P::clo + j]]];
+  for (int j = 0; j < P::nc; ++j) code[j] = loc[place[po.sel[P::clo + j]]];
 #pragma GCC unroll 3
-  for (int j = 0; j < P::ne; ++j) code[P::nc + j] = po.loc[place[po.sel[8 + P::elo + j]]];
+  for (int j = 0; j < P::ne; ++j) code[P::nc + j] = loc[place[po.sel[8 + P::elo + j]]];
 }
 
 // Moves K codes by the plan moves whose rows of pmove are rows[0..n).
