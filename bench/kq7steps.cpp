@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
         if (c.room[s][r]) std::printf(" %d: %.1f %%", r, 100.0 * static_cast<double>(c.room[s][r]) / n);
       std::printf("\n");
     }
+    for (int s = 0; s < 4; ++s)
+      if (c.end[s])
+        std::printf("stage %d: past the limit and refused unread (first move off the list's last axis) in %.1f %% of "
+                    "the steps; moves left unread per past-limit record: %.2f\n",
+                    s, 100.0 * static_cast<double>(c.refused_unread[s]) / n,
+                    static_cast<double>(c.moves_unread[s]) / static_cast<double>(c.end[s]));
     std::printf("within the limit: %.2f %%\n", 100.0 * static_cast<double>(c.end[4]) / n);
     return c.end[5] == 0 ? 0 : 1;
   }

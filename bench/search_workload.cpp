@@ -63,13 +63,24 @@ int census_walk(cube& c, remap& r, int limit, stage_census& s) {
     ++s.read[st];
     s.moves[st] += n;
     const int before = c.mv_n;
-    for (int k = 0; k < n; ++k) c.add_move(r.fmap(f[k]), t[k]);
+    // The first move that turns a face off the axis of the list's last one:
+    // from there on no move merges, and the piece form reads no further
+    // when the list's length then goes past the limit.
+    int first_off = -1;
+    for (int k = 0; k < n; ++k) {
+      const int face = r.fmap(f[k]);
+      const bool on_axis = c.mv_n > 0 && (c.mv_f[c.mv_n - 1] == face || !cm.adjacent(c.mv_f[c.mv_n - 1], face));
+      if (!on_axis && first_off < 0) first_off = k;
+      c.add_move(face, t[k]);
+    }
     const int shrink = before + n - c.mv_n;  // moves the merges saved
     if (shrink > s.shrink[st]) s.shrink[st] = shrink;
     if (c.mv_n > limit) {
       // How far the list stood below the limit before this stage's record.
       const int room = limit - before;
       ++s.room[st][room < 0 ? 0 : room > 19 ? 19 : room];
+      if (first_off == 0) ++s.refused_unread[st];
+      if (first_off >= 0) s.moves_unread[st] += n - (first_off + 1);
       return st;
     }
     if (st < 3)

@@ -46,5 +46,11 @@ struct stage_census {
   long moves[4];
   int shrink[4];     // the most moves the merges saved on a record of stage s
   long room[4][20];  // steps past the limit at stage s by limit - length before it
+  // Steps past the limit at stage s whose record's first move turns a face
+  // off the axis of the list's last move (the search's piece form refuses
+  // those from their length, reading no move past the first), and the moves
+  // of past-limit records that the piece form leaves unread.
+  long refused_unread[4];
+  long moves_unread[4];
 };
 stage_census census_stages(const std::vector<step_group>& w);
