@@ -485,26 +485,9 @@ inline const unsigned char* checked_record(int s, int i, int& rs) {
   return rec;
 }
 
-// Calls f with each plan move 3 * face + t of the record rec (rs bytes), in
-// order: the first byte is the first move; byte j holds the links to moves
-// 2j - 1 (low half) and 2j (high half).
-template <class F>
-inline void for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
-  const auto& next = T.next;
-  int p = rec[0];
-  f(p);
-  for (int j = 1; j < rs; ++j) {
-    const int byte = rec[j];
-    p = next[p][byte & 15];
-    if (p == end_of_record) break;
-    f(p);
-    p = next[p][byte >> 4];
-    if (p == end_of_record) break;
-    f(p);
-  }
-}
-
-// The same from move n >= 1 on, move n - 1 being p.
+// Calls f with the plan moves 3 * face + t of the record rec (rs bytes) from
+// move n >= 1 on, move n - 1 being p, in order: byte j holds the links to
+// moves 2j - 1 (low half) and 2j (high half), each from the move before.
 template <class F>
 inline void for_each_record_move_from(const solve_tabs& T, const unsigned char* rec, int rs, int p, int n, F&& f) {
   const auto& next = T.next;
@@ -525,6 +508,14 @@ inline void for_each_record_move_from(const solve_tabs& T, const unsigned char* 
     if (p == end_of_record) break;
     f(p);
   }
+}
+
+// The same for every move of the record; the first byte is the first move.
+template <class F>
+inline void for_each_record_move(const solve_tabs& T, const unsigned char* rec, int rs, F&& f) {
+  const int p = rec[0];
+  f(p);
+  for_each_record_move_from(T, rec, rs, p, 1, f);
 }
 
 // Decodes the record of index i of stage s into plan moves mv[0..n); returns n.
