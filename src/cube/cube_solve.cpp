@@ -13,7 +13,8 @@
 //
 // The search's own step, solve_pieces (cube_pieces.h), shares these tables
 // and works on the path cube's pieces instead of stickers: its return value
-// and move list are those of the sticker form.
+// is that of the sticker form, and so is its move list within the limit (a
+// record that takes the list past the limit may be left unread).
 #include <array>
 #include <bit>
 #include <cstddef>
