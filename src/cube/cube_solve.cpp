@@ -795,7 +795,9 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   const solve_tabs& T = *static_cast<const solve_tabs*>(p.tables);
   const unsigned o = 6u * static_cast<unsigned>(f0) + static_cast<unsigned>(f1);
   KQ7_ASSERT(o < 36 && T.po[o].used);
-  const piece_orient& po = T.po[o];
+  // The orientation through a register of its own: ARM otherwise recomputes
+  // its address (past a byte load's reach in the tables) at every use.
+  const piece_orient& po = *held(&T.po[o]);
   // The moves of the stages done so far, then of the record being read.
   unsigned char done[4 * max_record_moves];
   int nd = 0;
