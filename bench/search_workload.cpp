@@ -121,6 +121,9 @@ std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t s
 
 long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock) {
   long total = 0;
+  int dir_of[6][4];  // as the search: the orientations' order read from a table
+  for (int f0 = 0; f0 < 6; ++f0)
+    for (int k = 0; k < 4; ++k) dir_of[f0][k] = cm.dir(f0, k);
   cube work;
   for (const step_group& g : w) {
     cube_pieces p;
@@ -133,7 +136,7 @@ long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock
     int o = 0;
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k, ++o) {
-        const int f1 = cm.dir(f0, k);
+        const int f1 = dir_of[f0][k];
         bool ok;
         if (form == step_form::pieces) {
           for (int i = kept; i < n; ++i) {

@@ -21,6 +21,10 @@ constexpr int no_solution = 2147483647;
 // Readings of -1 in a row (see kq7_clock_failures); reset by every search.
 int failed_readings = 0;
 
+// The orientations in the search's order: f1 = dir_of[f0][k] = cm.dir(f0, k),
+// filled by every search (a table read per step instead of a call).
+int dir_of[6][4];
+
 // Orientation steps that may still end without a reading: by the bound on
 // the clock's advance per step they cannot reach the deadline. Set by every
 // good reading, 0 after a failed one.
@@ -64,6 +68,8 @@ void cube::solve(int t) {
   // The start counts as a reading: the first steps of a long budget go
   // unread. (A budget of 0 has come at once, which the first step finds.)
   if (start != (clock_t)-1) deadline_reached(static_cast<uint32_t>(start), deadline);
+  for (int f0 = 0; f0 < 6; ++f0)
+    for (int k = 0; k < 4; ++k) dir_of[f0][k] = cm.dir(f0, k);
   cube path;
   path.take_stickers(*this);
   cube work;
@@ -85,7 +91,7 @@ bool cube::solve(cube& best, cube& work, int n) {
     int kept = mv_n;
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k) {
-        const int f1 = cm.dir(f0, k);
+        const int f1 = dir_of[f0][k];
         if (kq7_search_probe) kq7_search_probe(*this, f0, f1);
         bool solved;
         if (as_pieces) {
