@@ -48,13 +48,15 @@ piece_layout layout_from(const uint8_t* d, size_t n) {
 }
 
 // The piece form of the stage solve (the search's) against the sticker
-// form: the same result and move list; the cube's stickers untouched.
+// form: the same result; within the limit the same move list, past it the
+// sticker form's or a start of it (the record that went past the limit may
+// be left unread); the cube's stickers untouched.
 void check_piece_form(const cube& c, const cube_pieces& p, int f0, int f1, int limit, const cube& want,
                       bool want_ok) {
   cube q = c;
   q.mv_n = 0;
   FUZZ_CHECK(solve_pieces(q, p, f0, f1, limit) == want_ok);
-  FUZZ_CHECK(q.mv_n == want.mv_n);
+  FUZZ_CHECK(want_ok ? q.mv_n == want.mv_n : q.mv_n <= want.mv_n);
   FUZZ_CHECK(std::memcmp(q.mv_f, want.mv_f, sizeof(int) * q.mv_n) == 0);
   FUZZ_CHECK(std::memcmp(q.mv_r, want.mv_r, sizeof(int) * q.mv_n) == 0);
   FUZZ_CHECK(std::memcmp(q.sticker, c.sticker, sizeof q.sticker) == 0);
