@@ -131,19 +131,14 @@ long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock
     // As the search does: the pre-moves copied once, then only those a
     // step's merges changed.
     work.copy_moves(g.path);
-    const int n = g.path.mv_n;
-    int kept = n;
+    int kept = g.path.mv_n;
     int o = 0;
     for (int f0 = 0; f0 < 6; ++f0) {
       for (int k = 0; k < 4; ++k, ++o) {
         const int f1 = dir_of[f0][k];
         bool ok;
         if (form == step_form::pieces) {
-          for (int i = kept; i < n; ++i) {
-            work.mv_f[i] = g.path.mv_f[i];
-            work.mv_r[i] = g.path.mv_r[i];
-          }
-          work.mv_n = kept = n;
+          refill_pre_moves(work, g.path, kept);
           ok = solve_pieces(work, p, f0, f1, g.limit[o], kept);
         } else {
           work.copy_moves(g.path);

@@ -6,7 +6,7 @@
 // sticker form (cube::solve(remap&, int, int)) stays the reference: the
 // tests hold the two equal.
 
-class cube;
+#include "cube/cube.h"
 
 struct cube_pieces {
   const void* tables;  // the solver's tables they are read with
@@ -39,3 +39,14 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit);
 // entry of that list that a merge changed, if below. The search refills only
 // the entries from there for its next orientation.
 bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int& kept);
+
+// Before the next step on work, whose first moves were the path's pre-moves
+// until a step changed those from kept on: refills them and sets work's
+// list to the pre-moves (kept then covers them all).
+inline void refill_pre_moves(cube& work, const cube& path, int& kept) {
+  for (int i = kept; i < path.mv_n; ++i) {
+    work.mv_f[i] = path.mv_f[i];
+    work.mv_r[i] = path.mv_r[i];
+  }
+  work.mv_n = kept = path.mv_n;
+}

@@ -95,11 +95,7 @@ bool cube::solve(cube& best, cube& work, int n) {
         if (kq7_search_probe) kq7_search_probe(*this, f0, f1);
         bool solved;
         if (as_pieces) {
-          for (int i = kept; i < mv_n; ++i) {
-            work.mv_f[i] = mv_f[i];
-            work.mv_r[i] = mv_r[i];
-          }
-          work.mv_n = kept = mv_n;
+          refill_pre_moves(work, *this, kept);
           solved = solve_pieces(work, pieces, f0, f1, best.mv_n, kept);  // orientation get_remap(f0, f1)
         } else {
           work.copy_moves(*this);

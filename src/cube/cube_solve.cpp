@@ -601,14 +601,18 @@ inline int codes_index(const unsigned* code) {
       [code](int k) { return static_cast<int>(code[P::nc + k - P::elo]) - 24; });
 }
 
-// Whether the record rec (rs bytes) holds more than k moves, k >= 1: move k
-// is in its nibble k - 1 after the first byte, and the bytes after the end
-// mark are end marks too, so a move there means moves 1 to k - 1 as well.
+// The 4-bit code of move k >= 1 of the record rec: nibble k - 1 after the
+// first byte, in byte (k + 1) / 2 (which must lie in the record).
+inline int move_code(const unsigned char* rec, int k) {
+  const int byte = rec[(k + 1) >> 1];
+  return (k & 1) ? byte & 15 : byte >> 4;
+}
+
+// Whether the record rec (rs bytes) holds more than k moves, k >= 1: the
+// bytes after the end mark are end marks too, so a move k means moves 1 to
+// k - 1 as well.
 inline bool more_moves_than(const unsigned char* rec, int rs, int k) {
-  const int j = (k + 1) >> 1;
-  if (j >= rs) return false;
-  const int v = (k & 1) ? rec[j] & 15 : rec[j] >> 4;
-  return v != 15;
+  return ((k + 1) >> 1) < rs && move_code(rec, k) != 15;
 }
 
 // Whether a list of len moves goes past limit when it takes the record rec
@@ -667,8 +671,7 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
     if (changed < kept) kept = changed;
     // Move n is in nibble n - 1, if the record holds it.
     if (n >= 2 * rs - 1) return n;
-    const int byte = rec[(n + 1) >> 1];
-    p = next[p][(n & 1) ? byte & 15 : byte >> 4];
+    p = next[p][move_code(rec, n)];
     if (p == end_of_record) return n;
     const int len = c.mv_n;
     if (len == 0 || po.raxis[p] != T.axis[c.mv_f[len - 1]]) break;
