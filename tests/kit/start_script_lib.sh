@@ -8,11 +8,20 @@
 # (stop, status). The script is known by the name $kit_script
 # (kq7solver.sh unless set).
 kit_procs() {
-  local h d args c role stat name=${kit_script:-kq7solver.sh}
+  local h d args c role stat i name=${kit_script:-kq7solver.sh}
+  local -a hs ds pp
+  # Every parent first, then every command line. A fork made by a process
+  # that then ends is reparented: read the other way round, one snapshot
+  # could hold the parent still alive and its child already orphaned, two
+  # processes of one role where one ran.
   while IFS=$'\t' read -r h d; do
-    mapfile -d '' -t args 2>/dev/null <"$h/cmdline" || continue
     read -r stat 2>/dev/null <"$h/stat" || continue
     stat=${stat##*) }
+    set -- $stat
+    hs+=("$h") ds+=("$d") pp+=("$2")
+  done < <(find /proc/[0-9]*/cwd -maxdepth 0 -lname "$1" -printf '%h\t%l\n' 2>/dev/null)
+  for i in "${!hs[@]}"; do
+    mapfile -d '' -t args 2>/dev/null <"${hs[i]}/cmdline" || continue
     c=" ${args[*]} "
     case $c in
       *"$name start "*) role=supervisor ;;
@@ -20,9 +29,8 @@ kit_procs() {
       */kq7solver\ *) role=solver ;;
       *) continue ;;
     esac
-    set -- $stat
-    echo "${h#/proc/} $2 $role"$'\t'"$d"
-  done < <(find /proc/[0-9]*/cwd -maxdepth 0 -lname "$1" -printf '%h\t%l\n' 2>/dev/null)
+    echo "${hs[i]#/proc/} ${pp[i]} $role"$'\t'"${ds[i]}"
+  done
 }
 
 # kit_snapshot [DIR]: the pids working in DIR ($kit) by role, into k_sup,
