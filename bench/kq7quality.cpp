@@ -2,7 +2,7 @@
 // legal cubes, solved with cube::solve(t); prints per budget the mean and the
 // largest answer length, the mean processor time and the pre-move depth the
 // search reached (the depth of its last orientation step), the orientation
-// steps and the search's readings of the processor clock.
+// steps and the search's readings of the processor clock and of the real time.
 //
 // With --step-us X the search runs on a simulated processor clock that
 // advances X microseconds per orientation step (the clock reading included),
@@ -42,6 +42,14 @@ clock_t counted_clock() {
   return base_clock();
 }
 
+// The real time the search reads in place of the processor clock, counted.
+uint64_t (*base_wall)() = nullptr;
+long wall_readings = 0;
+uint64_t counted_wall() {
+  ++wall_readings;
+  return base_wall();
+}
+
 struct run {
   int cubes;
   int ms;
@@ -74,8 +82,12 @@ int main(int argc, char** argv) {
   kq7_search_probe = probe;
   if (step_us > 0) base_clock = simulated_clock;
   kq7_clock = counted_clock;
-  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth | steps per cube | clock readings per cube |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+  // The real time bounds the real processor clock only.
+  if (step_us == 0) kq7_wall_bounds = counted_clock;
+  base_wall = kq7_wall_clock;
+  if (base_wall != nullptr) kq7_wall_clock = counted_wall;
+  std::printf("| budget (ms) | cubes | mean length | max length | mean CPU time (ms) | mean depth | max depth | steps per cube | clock readings per cube | real-time readings per cube |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   std::fflush(stdout);
   for (const run& r : runs) {
     // The same cubes for every budget with the same count.
@@ -83,6 +95,7 @@ int main(int argc, char** argv) {
     long total = 0, cpu = 0, depth = 0;
     steps = 0;
     readings = 0;
+    wall_readings = 0;
     int longest = 0, deepest = 0;
     time_t shown = time(nullptr);
     for (int i = 0; i < r.cubes; ++i) {
@@ -107,11 +120,12 @@ int main(int argc, char** argv) {
                      static_cast<double>(total) / (i + 1));
       }
     }
-    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d | %.0f | %.0f (%.2f %%) |\n", r.ms, r.cubes,
+    std::printf("| %d | %d | %.2f | %d | %.1f | %.2f | %d | %.0f | %.0f (%.2f %%) | %.0f |\n", r.ms, r.cubes,
                 static_cast<double>(total) / r.cubes, longest,
                 1000.0 * static_cast<double>(cpu) / CLOCKS_PER_SEC / r.cubes,
                 static_cast<double>(depth) / r.cubes, deepest, static_cast<double>(steps) / r.cubes,
-                static_cast<double>(readings) / r.cubes, 100.0 * static_cast<double>(readings) / static_cast<double>(steps));
+                static_cast<double>(readings) / r.cubes, 100.0 * static_cast<double>(readings) / static_cast<double>(steps),
+                static_cast<double>(wall_readings) / r.cubes);
     std::fflush(stdout);
   }
   return 0;

@@ -12,6 +12,25 @@
 
 clock_t (*kq7_clock)() = clock;
 uint32_t kq7_clock_bound = kq7_step_clock_bound;
+
+// Where the kernel serves the real time without a system call (x86-64 and
+// 64-bit ARM), reading it spares readings of the processor clock; elsewhere
+// (the controller, an ARM9) each reading is a system call as the processor
+// clock's is, the bound's more frequent readings would cost more than they
+// spare, and the search reads the processor clock alone.
+#if defined(__x86_64__) || defined(__aarch64__)
+namespace {
+uint64_t monotonic_us() {
+  timespec ts;
+  if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return UINT64_MAX;
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint32_t>(ts.tv_nsec) / 1000u;
+}
+}  // namespace
+uint64_t (*kq7_wall_clock)() = monotonic_us;
+#else
+uint64_t (*kq7_wall_clock)() = nullptr;
+#endif
+clock_t (*kq7_wall_bounds)() = clock;
 void (*kq7_search_probe)(const cube& path, int f0, int f1) = nullptr;
 
 namespace {
@@ -30,6 +49,26 @@ int dir_of[6][4];
 // good reading, 0 after a failed one.
 uint32_t unread_steps = 0;
 
+// The real time as a bound (see kq7_wall_clock): whether this search uses
+// it; the real time at the last good reading of the processor clock, and the
+// budget left then less the bound (0: no bound to use); the readings of the
+// real time since.
+bool wall_used = false;
+uint64_t wall_then = 0;
+uint32_t wall_room = 0;
+int wall_readings = 0;
+
+// After a good reading that left `left` ticks: the real time from now on.
+void start_wall(uint32_t left) {
+  wall_room = 0;
+  wall_readings = 0;
+  if (!wall_used || left <= kq7_clock_bound) return;
+  const uint64_t w = kq7_wall_clock();
+  if (w == UINT64_MAX) return;
+  wall_then = w;
+  wall_room = left - kq7_clock_bound;
+}
+
 // After a good reading `now`: whether the deadline has come and, if not, how
 // many of the next steps cannot reach it (count * bound < budget left).
 // The deadline is a 32-bit clock value; the signed difference of two such
@@ -39,7 +78,25 @@ bool deadline_reached(uint32_t now, uint32_t deadline) {
   if (static_cast<int32_t>(now - deadline) >= 0) return true;
   const uint32_t left = deadline - now;  // 1 to 2^31
   unread_steps = (left - 1) / kq7_clock_bound;
+  start_wall(left);
   return false;
+}
+
+// Whether the real time shows that the deadline cannot have come; if so, how
+// many of the next steps cannot reach it either. The processor time used
+// since the last good reading is at most the real time passed (counted a
+// thousandth high, for a real-time clock slewed against the processor's)
+// plus the bound.
+bool wall_shows_time_left() {
+  if (wall_room == 0 || wall_readings >= kq7_wall_readings_max) return false;
+  const uint64_t w = kq7_wall_clock();
+  if (w == UINT64_MAX || w < wall_then) return false;
+  const uint64_t passed = w - wall_then;
+  const uint64_t used = passed + (passed >> 10);
+  if (used >= wall_room) return false;
+  ++wall_readings;
+  unread_steps = (wall_room - static_cast<uint32_t>(used) - 1) / kq7_clock_bound;
+  return true;
 }
 
 // Called after an orientation step once a solution exists. A reading of -1
@@ -50,6 +107,7 @@ bool past_deadline(uint32_t deadline) {
     --unread_steps;
     return false;
   }
+  if (wall_shows_time_left()) return false;
   const clock_t now = kq7_clock();
   if (now == (clock_t)-1) return ++failed_readings >= kq7_clock_failures;
   failed_readings = 0;
@@ -62,6 +120,8 @@ void cube::solve(int t) {
   mv_n = no_solution;
   failed_readings = 0;
   unread_steps = 0;
+  wall_used = kq7_wall_clock != nullptr && kq7_clock == kq7_wall_bounds;
+  wall_room = 0;
   KQ7_ASSERT(kq7_clock_bound != 0);
   const clock_t start = kq7_clock();
   deadline = static_cast<uint32_t>(start) + 1000u * static_cast<uint32_t>(t);

@@ -40,6 +40,27 @@ extern uint32_t kq7_clock_bound;
 // (for a clock that may jump past any deadline at once).
 constexpr uint32_t kq7_read_every_step = 0xFFFFFFFFu;
 
+// The real time in microseconds since some fixed moment (CLOCK_MONOTONIC by
+// default), or UINT64_MAX when it cannot be read. One thread cannot use more
+// processor time than passes meanwhile, plus the tick a kernel that charges
+// by ticks may add at once (the bound above): so while the real time since
+// a good reading of the processor clock stays below what that reading left
+// of the budget, less the bound, the deadline cannot have come. Where the
+// steps would read the processor clock, the search reads this one first, and
+// the processor clock only when this one cannot tell: the real time costs
+// tens of nanoseconds where the kernel serves it without a system call, the
+// processor time a system call. Used only while kq7_clock is
+// kq7_wall_bounds, the processor clock it bounds (a replaced processor clock
+// runs on time of its own); never when null, its default where reading the
+// real time is a system call too (the controller).
+extern uint64_t (*kq7_wall_clock)();
+extern clock_t (*kq7_wall_bounds)();
+
+// After this many readings of the real time in a row the processor clock is
+// read all the same: a real-time clock that stopped makes the search late by
+// the steps of that many readings at most, never endless.
+constexpr int kq7_wall_readings_max = 64;
+
 // Called, when set, before every orientation step of the search with the
 // path cube (its list holds the pre-moves) and the orientation (f0, f1).
 extern void (*kq7_search_probe)(const cube& path, int f0, int f1);

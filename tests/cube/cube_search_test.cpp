@@ -77,13 +77,21 @@ class Search : public ::testing::Test {
     steps.clear();
     kq7_clock = fake_clock::read;
     kq7_search_probe = record;
+    wall_clock_ = kq7_wall_clock;
+    wall_bounds_ = kq7_wall_bounds;
     for (int s = 0; s < 4; ++s) mt[s].init(s);
   }
   void TearDown() override {
     kq7_clock = clock;
     kq7_clock_bound = kq7_step_clock_bound;
     kq7_search_probe = nullptr;
+    kq7_wall_clock = wall_clock_;
+    kq7_wall_bounds = wall_bounds_;
   }
+
+ private:
+  uint64_t (*wall_clock_)() = nullptr;
+  clock_t (*wall_bounds_)() = nullptr;
 };
 
 // The 24 orientations in the order of the search.
@@ -531,6 +539,78 @@ TEST_F(Search, ClockWithinTheBoundStopsWhereReadingEveryStepDoes) {
     }
   }
   EXPECT_LT(reads * 5, every_step_reads);
+}
+
+// The real time beside the fake processor clock: its value at step k less
+// lag(k), 0 to the bound (a tick charged ahead of the real time), so the
+// processor time between two moments never passes the real time between
+// them by more than the bound, as for a thread that never waits (waiting
+// only adds real time). Stopped: it stands still; failing: it cannot be read.
+struct fake_wall {
+  enum { runs, stopped, fails } how = runs;
+  static inline int how_now = 0;
+  static inline uint64_t (*lag)(long) = nullptr;
+  static inline long reads = 0;
+  static uint64_t read() {
+    ++reads;
+    if (how_now == stopped) return 7;
+    if (how_now == fails) return UINT64_MAX;
+    const long k = static_cast<long>(steps.size());
+    return (uint64_t{1} << 40) + fake_clock::value(k) - lag(k);
+  }
+};
+
+TEST_F(Search, RealTimeSparesClockReadingsNotSteps) {
+  // With the real time as a bound, on every clock within the bound and real
+  // time that trails it by up to the bound at any step: the search stops
+  // where reading after every step does, with the same answer, and reads
+  // the processor clock far less often. Real time that cannot be read
+  // spares nothing; real time that stopped still ends the search, late by
+  // at most the steps of kq7_wall_readings_max readings.
+  const uint64_t B = kq7_step_clock_bound;
+  std::mt19937_64 rng(17);
+  kq7_wall_bounds = fake_clock::read;
+  uint64_t (*const lags[])(long) = {
+      [](long) { return uint64_t{0}; },
+      [](long k) { return k % 2 ? uint64_t{kq7_step_clock_bound} : 0; },
+      [](long k) { return std::mt19937_64(static_cast<uint64_t>(k))() % (kq7_step_clock_bound + 1); }};
+  long plain_reads = 0, spared_reads = 0;
+  for (const clock_case& k : bounded_clocks()) {
+    SCOPED_TRACE(k.name + ", budget " + std::to_string(k.t) + " ms");
+    const cube c0 = random_cube(rng);
+    const long want = deadline_step(k.at, k.t);
+    kq7_wall_clock = nullptr;
+    const clocked_run plain = run_on_clock(c0, k.at, k.t, B, k.wrap);
+    ASSERT_EQ(plain.steps, want);
+    kq7_wall_clock = fake_wall::read;
+    for (size_t l = 0; l < std::size(lags); ++l) {
+      fake_wall::how_now = fake_wall::runs;
+      fake_wall::lag = lags[l];
+      const clocked_run r = run_on_clock(c0, k.at, k.t, B, k.wrap);
+      EXPECT_EQ(r.steps, want) << "lag " << l;
+      EXPECT_EQ(r.answer, plain.answer) << "lag " << l;
+      EXPECT_LE(r.read_at.size(), plain.read_at.size()) << "lag " << l;
+      // Budgets of a few ticks are read at every step near their end either way.
+      if (k.t >= 300) {
+        plain_reads += static_cast<long>(plain.read_at.size());
+        spared_reads += static_cast<long>(r.read_at.size());
+      }
+    }
+    fake_wall::how_now = fake_wall::fails;
+    const clocked_run failing = run_on_clock(c0, k.at, k.t, B, k.wrap);
+    EXPECT_EQ(failing.steps, want);
+    EXPECT_EQ(failing.read_at, plain.read_at);
+    if (k.t == 3000 && !k.wrap) {
+      fake_wall::how_now = fake_wall::stopped;
+      fake_wall::reads = 0;
+      const clocked_run stopped = run_on_clock(c0, k.at, k.t, B, k.wrap);
+      EXPECT_GE(stopped.steps, want);
+      EXPECT_LE(stopped.steps, want + kq7_wall_readings_max * 1000L * k.t / static_cast<long>(B));
+      EXPECT_LE(stopped.answer.size(), plain.answer.size());
+      EXPECT_GT(fake_wall::reads, 0);
+    }
+  }
+  EXPECT_LT(spared_reads * 2, plain_reads);
 }
 
 TEST_F(Search, ClockBeyondTheBoundOverrunsByTheSkippedStepsAtMost) {
