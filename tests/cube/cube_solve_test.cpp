@@ -186,12 +186,11 @@ TEST(StageSolve, LongestRecordDecodedWhole) {
   EXPECT_EQ(q2.mv_n, 17);
 }
 
-// Whether some face is turned twice within a run of moves on one axis (the
-// opposite faces are 0 and 2, 1 and 3, 4 and 5).
+// Whether some face is turned twice within a run of moves on one axis (a
+// face and its opposite: the faces it is not adjacent to).
 bool turns_a_face_twice_on_one_axis(const move_list& m) {
-  const auto axis = [](int f) { return f == 2 ? 0 : f == 3 ? 1 : f == 5 ? 4 : f; };
   for (size_t k = 1; k < m.size(); ++k)
-    for (size_t j = k; j-- > 0 && axis(m[j].first) == axis(m[k].first);)
+    for (size_t j = k; j-- > 0 && !cm.adjacent(m[j].first, m[k].first);)
       if (m[j].first == m[k].first) return true;
   return false;
 }
