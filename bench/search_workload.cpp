@@ -33,8 +33,16 @@ void probe(const cube& path, int, int) {
   if (left <= 0) return;
   if (orient_no == 0) {
     out->push_back(step_group{});
-    out->back().path.take_stickers(path);
-    out->back().path.copy_moves(path);
+    step_group& g = out->back();
+    g.path.take_stickers(path);
+    g.path.copy_moves(path);
+    if (path.mv_n > 0) {
+      const int f = path.mv_f[path.mv_n - 1], r = path.mv_r[path.mv_n - 1];
+      cube parent;
+      parent.take_stickers(path);
+      parent.rot(f, -r);
+      if (pieces_of(parent, g.before)) g.last_move = 3 * f + (r == 1 ? 0 : r == 2 ? 1 : 2);
+    }
   }
   out->back().limit[orient_no] = cur_best->mv_n;
   if (++orient_no == 24) {
@@ -127,7 +135,12 @@ long run_steps(const std::vector<step_group>& w, step_form form, bool with_clock
   cube work;
   for (const step_group& g : w) {
     cube_pieces p;
-    if (form == step_form::pieces && !pieces_of(g.path, p)) return -1;
+    if (form == step_form::pieces) {
+      if (g.before.tables != nullptr)
+        turn_pieces(g.before, g.last_move, p);
+      else if (!pieces_of(g.path, p))
+        return -1;
+    }
     // As the search does: the pre-moves copied once, then only those a
     // step's merges changed.
     work.copy_moves(g.path);

@@ -6,10 +6,16 @@
 #include <vector>
 
 #include "cube/cube.h"
+#include "cube/cube_pieces.h"
 
 struct step_group {
   cube path;
   int limit[24];
+  // The pieces of the path before its last pre-move, and that move
+  // (3 * face + t): the search turns its parent's pieces by it. Unset (null
+  // tables) at depth 0, where the search makes the pieces from the stickers.
+  cube_pieces before;
+  int last_move;
 };
 
 // Binds the four built-in tables to mt.
@@ -22,7 +28,8 @@ void bind_tables();
 std::vector<step_group> record_steps(int cubes, int skip, int groups, uint64_t seed);
 
 // The form of the stage solve a step runs: the search's (the path's pieces,
-// made once per group as the search makes them once per pre-move sequence),
+// turned from its parent's once per group as the search turns them once per
+// pre-move sequence),
 // the sticker form of cube::solve(remap&, int, int), or the plain form of
 // the tests.
 enum class step_form { pieces, stickers, plain };

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class remap;
+struct cube_pieces;
 
 class cube {
  public:
@@ -39,7 +40,9 @@ class cube {
   void display();
 
   bool solve(remap& r, int limit, int s);
-  bool solve(cube& best, cube& work, int n);
+  // The search below this path cube; pieces: its pieces (null when its
+  // stickers make none, and the steps take the sticker form).
+  bool solve(cube& best, cube& work, int n, const cube_pieces* pieces);
   void solve(int t);
 
   unsigned char sticker[6][8];

@@ -11,21 +11,22 @@
 struct cube_pieces {
   const void* tables;  // the solver's tables they are read with
 
-  // Piece j (corners 0 to 7, edges 8 to 19, numbered as the slots of the
-  // search's first orientation) lies at 3 * location + position of its first
-  // colour (corners) or 2 * location + position (edges), in that
-  // orientation's numbering.
-  unsigned char at[20];
-
-  // Where colour d of piece j lies, in the frame's codes (corners 0 to 23,
-  // edges 24 + code), at 3 * j + d: what each orientation's plan codes are
-  // read from, made once for the 24.
-  unsigned char place[60];
+  // Where colour d of a piece lies, in the frame's codes (corners 0 to 23,
+  // edges 24 + code): corner j (0 to 7, numbered as the slots of the
+  // search's first orientation, the frame) at 3 * j + d, edge j (0 to 11) at
+  // 24 + 2 * j + d. What each orientation's plan codes are read from, made
+  // once for the 24.
+  unsigned char place[48];
 };
 
 // The pieces of c's stickers; false when the stickers do not form the 8
 // corners (in their turning order) and the 12 edges, each once.
 bool pieces_of(const cube& c, cube_pieces& p);
+
+// The pieces of `from` after the real move 3 * face + t (t = 0, 1, 2 for
+// turns 1, 2, -1), into `to`: what pieces_of gives for the turned stickers,
+// by a table read per colour instead of a scan.
+void turn_pieces(const cube_pieces& from, int move, cube_pieces& to);
 
 // cube::solve(cm.get_remap(f0, f1), limit, 0) on a cube with the stickers p
 // was made from and c's move list: the same result and, on a true return,

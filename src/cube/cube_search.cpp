@@ -133,18 +133,19 @@ void cube::solve(int t) {
   cube path;
   path.take_stickers(*this);
   cube work;
-  for (int n = 0; !path.solve(*this, work, n); ++n) {
+  // The pieces are made once; every pre-move turns them by a table.
+  cube_pieces pieces;
+  const cube_pieces* const as_pieces = pieces_of(path, pieces) ? &pieces : nullptr;
+  for (int n = 0; !path.solve(*this, work, n, as_pieces); ++n) {
   }
   KQ7_ASSERT(mv_n < 0x7FFFFFFF);
 }
 
-bool cube::solve(cube& best, cube& work, int n) {
+bool cube::solve(cube& best, cube& work, int n, const cube_pieces* pieces) {
   if (mv_n >= n) {
     // The pre-move sequence is complete: one stage solve per orientation, in
     // the piece form when the stickers make pieces (always, for a cube that
     // passed the piece check), else in the sticker form.
-    cube_pieces pieces;
-    const bool as_pieces = pieces_of(*this, pieces);
     // The work cube's first `kept` moves are the pre-moves: the piece form
     // says which it changed, so only those are refilled.
     work.copy_moves(*this);
@@ -154,9 +155,9 @@ bool cube::solve(cube& best, cube& work, int n) {
         const int f1 = dir_of[f0][k];
         if (kq7_search_probe) kq7_search_probe(*this, f0, f1);
         bool solved;
-        if (as_pieces) {
+        if (pieces) {
           refill_pre_moves(work, *this, kept);
-          solved = solve_pieces(work, pieces, f0, f1, best.mv_n, kept);  // orientation get_remap(f0, f1)
+          solved = solve_pieces(work, *pieces, f0, f1, best.mv_n, kept);  // orientation get_remap(f0, f1)
         } else {
           work.copy_moves(*this);
           work.take_stickers(*this);
@@ -196,7 +197,13 @@ bool cube::solve(cube& best, cube& work, int n) {
         const int n = m + 1;  // the new move was appended, not merged
         KQ7_ASSERT(mv_n == n);
       }
-      if (!stop) stop = solve(best, work, n);
+      if (!stop) {
+        // The pieces after the pre-move: the face turned q + 1 quarters from
+        // this path's (move 3 * f + q).
+        cube_pieces turned;
+        if (pieces) turn_pieces(*pieces, 3 * f + q, turned);
+        stop = solve(best, work, n, pieces ? &turned : nullptr);
+      }
     }
     rot(f, 1);
     add_move(f, 1);

@@ -136,6 +136,9 @@ struct solve_tabs {
   unsigned char pcol[20][3];
   unsigned char cpair[36];
   unsigned char epair[36];
+  // Real move 3 * face + t on the frame's location codes (corners 0 to 23,
+  // edges 24 + code): where a colour on that location goes.
+  unsigned char fmove[18][48];
 };
 
 constexpr unsigned char end_of_record = 255;
@@ -219,6 +222,25 @@ void fill_piece_moves(solve_tabs& t, const orient_tab& z) {
   }
 }
 
+// Real moves on the frame's location codes, from where each sticker goes.
+void fill_frame_moves(solve_tabs& t, const orient_tab& z) {
+  for (int m = 0; m < 18; ++m) {
+    uint64_t w[6];
+    unsigned char lab[48];
+    for (int y = 0; y < 48; ++y) lab[y] = static_cast<unsigned char>(y);
+    std::memcpy(w, lab, sizeof w);
+    turns[m](w);
+    std::memcpy(lab, w, sizeof w);
+    unsigned char to[48];
+    for (int y = 0; y < 48; ++y) to[lab[y]] = static_cast<unsigned char>(y);
+    for (int i = 0; i < KQ7_CORNERS; ++i)
+      for (int u = 0; u < 3; ++u) t.fmove[m][3 * i + u] = static_cast<unsigned char>(corner_at(z, to[z.cpos[i][u]]));
+    for (int i = 0; i < KQ7_EDGES; ++i)
+      for (int u = 0; u < 2; ++u)
+        t.fmove[m][24 + 2 * i + u] = static_cast<unsigned char>(24 + edge_at(z, to[z.epos[i][u]]));
+  }
+}
+
 // The pieces' colours in the frame, the pairs that name them, and where
 // colour d of a piece lies.
 void fill_piece_colours(solve_tabs& t, const orient_tab& z) {
@@ -284,7 +306,7 @@ void fill_piece_orients(solve_tabs& t, const orient_tab& z) {
     for (int k = 0; k < KQ7_EDGES; ++k) {
       const int v = t.epair[6 * o.face[sm.ep0[k]] + o.face[sm.ep1[k]]];
       KQ7_ASSERT(v != 255);
-      po.sel[8 + k] = static_cast<unsigned char>(3 * (8 + v / 4) + v % 4);
+      po.sel[8 + k] = static_cast<unsigned char>(24 + 2 * (v / 4) + v % 4);
     }
   }
 }
@@ -293,6 +315,7 @@ void fill_pieces(solve_tabs& t) {
   const orient_tab& z = t.o[piece_frame];
   KQ7_ASSERT(z.from == &cm.get_remap(0, cm.dir(0, 0)));
   fill_piece_moves(t, z);
+  fill_frame_moves(t, z);
   fill_piece_colours(t, z);
   fill_piece_orients(t, z);
 }
@@ -762,6 +785,9 @@ bool pieces_of(const cube& c, cube_pieces& p) {
   p.tables = &T;
   const orient_tab& z = T.o[piece_frame];
   const unsigned char* st = &c.sticker[0][0];
+  // Piece j lies at 3 * location + position of its colour 0 (corners) or
+  // 2 * location + position (edges).
+  unsigned char at[20];
   unsigned found = 0;
   for (int i = 0; i < KQ7_CORNERS; ++i) {
     const unsigned a = st[z.cpos[i][0]], b = st[z.cpos[i][1]], d = st[z.cpos[i][2]];
@@ -771,7 +797,7 @@ bool pieces_of(const cube& c, cube_pieces& p) {
     const int j = v / 4, k = v % 4;
     if (d != T.pcol[j][(k + 2) % 3]) return false;
     found |= 1u << j;
-    p.at[j] = static_cast<unsigned char>(3 * i + (3 - k) % 3);
+    at[j] = static_cast<unsigned char>(3 * i + (3 - k) % 3);
   }
   for (int i = 0; i < KQ7_EDGES; ++i) {
     const unsigned a = st[z.epos[i][0]], b = st[z.epos[i][1]];
@@ -779,14 +805,23 @@ bool pieces_of(const cube& c, cube_pieces& p) {
     const int v = T.epair[6 * a + b];
     if (v == 255) return false;
     found |= 1u << (8 + v / 4);
-    p.at[8 + v / 4] = static_cast<unsigned char>(2 * i + v % 4);
+    at[8 + v / 4] = static_cast<unsigned char>(2 * i + v % 4);
   }
   if (found != (1u << 20) - 1) return false;
   for (int j = 0; j < KQ7_CORNERS; ++j)
-    for (int d = 0; d < 3; ++d) p.place[3 * j + d] = T.turned[24 * d + p.at[j]];
-  for (int j = 8; j < 20; ++j)
-    for (int d = 0; d < 2; ++d) p.place[3 * j + d] = T.turned[24 * (3 + d) + p.at[j]];
+    for (int d = 0; d < 3; ++d) p.place[3 * j + d] = T.turned[24 * d + at[j]];
+  for (int j = 0; j < KQ7_EDGES; ++j)
+    for (int d = 0; d < 2; ++d) p.place[24 + 2 * j + d] = T.turned[24 * (3 + d) + at[8 + j]];
   return true;
+}
+
+void turn_pieces(const cube_pieces& from, int move, cube_pieces& to) {
+  KQ7_ASSERT(0 <= move && move < 18);
+  const solve_tabs& T = *static_cast<const solve_tabs*>(from.tables);
+  const unsigned char* const fm = T.fmove[move];
+  to.tables = from.tables;
+#pragma GCC unroll 8
+  for (int i = 0; i < 48; ++i) to.place[i] = fm[from.place[i]];
 }
 
 bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {

@@ -466,6 +466,38 @@ TEST(StageSolve, PiecesOnlyOfStickersThatMakePieces) {
   }
 }
 
+// A pre-move turns the pieces by a table: the same places as the pieces of
+// the turned stickers, for every move, from random cubes and after a chain
+// of turns as the search makes them.
+TEST(StageSolve, TurnedPiecesAreThoseOfTheTurnedStickers) {
+  std::mt19937_64 rng(9);
+  const int turn_of[3] = {1, 2, -1};
+  for (int i = 0; i < 20; ++i) {
+    cube c = random_cube(rng);
+    cube_pieces p;
+    ASSERT_TRUE(pieces_of(c, p));
+    for (int m = 0; m < 18; ++m) {
+      cube q = c;
+      q.rot(m / 3, turn_of[m % 3]);
+      cube_pieces want, got;
+      ASSERT_TRUE(pieces_of(q, want));
+      turn_pieces(p, m, got);
+      EXPECT_TRUE(std::equal(std::begin(got.place), std::end(got.place), std::begin(want.place))) << i << " move " << m;
+    }
+    // A chain: the turned pieces turned again.
+    for (int k = 0; k < 30; ++k) {
+      const int m = static_cast<int>(rng() % 18);
+      c.rot(m / 3, turn_of[m % 3]);
+      cube_pieces next;
+      turn_pieces(p, m, next);
+      p = next;
+    }
+    cube_pieces want;
+    ASSERT_TRUE(pieces_of(c, want));
+    EXPECT_TRUE(std::equal(std::begin(p.place), std::end(p.place), std::begin(want.place))) << i;
+  }
+}
+
 TEST(StageSolveDeathTest, AssertionTexts) {
   const death_case cases[] = {
       {"empty record for a nonzero index",
