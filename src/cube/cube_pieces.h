@@ -11,6 +11,14 @@
 struct cube_pieces {
   const void* tables;  // the solver's tables they are read with
 
+  // Each stage's records as mt held them when the pieces were made, checked
+  // then (bound, large enough for every index of the stage, records of at
+  // most 17 moves): record i of stage s at data[s] + size[s] * (i - 1).
+  struct stage_records {
+    const unsigned char* data[4];
+    int size[4];
+  } records;
+
   // Where colour d of a piece lies, in the frame's codes (corners 0 to 23,
   // edges 24 + code): corner j (0 to 7, numbered as the slots of the
   // search's first orientation, the frame) at 3 * j + d, edge j (0 to 11) at
@@ -19,8 +27,9 @@ struct cube_pieces {
   unsigned char place[48];
 };
 
-// The pieces of c's stickers; false when the stickers do not form the 8
-// corners (in their turning order) and the 12 edges, each once.
+// The pieces of c's stickers, with mt's records as bound now (checked: bound
+// and large enough for the stages); false when the stickers do not form the
+// 8 corners (in their turning order) and the 12 edges, each once.
 bool pieces_of(const cube& c, cube_pieces& p);
 
 // The pieces of `from` after the real move 3 * face + t (t = 0, 1, 2 for

@@ -710,13 +710,21 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
   return append_unmerged<Checked>(c, T, po, rec, rs, p, n, rows);
 }
 
-// Reads the record of index i of stage s with the checks of checked_record
-// and appends its moves to c's list, as above. kept: lowered to the first
-// entry of the list that a merge changed, if below.
-[[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po, int s, int i,
-                                              unsigned char* rows, int limit, int& kept) {
-  int rs;
-  const unsigned char* rec = checked_record(s, i, rs);
+// Reads the record of index i >= 1 of stage s of the pieces' records (the
+// table checked when the pieces were made, the first byte here) and appends
+// its moves to c's list, as above. kept: lowered to the first entry of the
+// list that a merge changed, if below.
+template <int S>
+[[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po,
+                                              const cube_pieces& pieces, int i, unsigned char* rows, int limit,
+                                              int& kept) {
+  const int rs = pieces.records.size[S];
+  const unsigned char* const rec = pieces.records.data[S] + rs * (i - 1);
+  if (rec[0] >= 18) {  // not a move: checked as checked_record does
+    if (rec[0] == 255) KQ7_ASSERT(false);  // the tables hold no empty record
+    const int f = rec[0] / 3;
+    KQ7_ASSERT(KQ7_FACE_OK(f));
+  }
   const int len = c.mv_n;
   // A record appends at most 2 * rs - 1 entries.
   const bool fits = len + 2 * rs - 1 <= cube::max_moves;
@@ -737,10 +745,10 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
 // Stage S in the piece form, its index given: its record's moves appended
 // and, below the last stage, kept in done for the later stages' pieces.
 template <int S>
-stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, int ind, int limit, unsigned char* done,
-                      int& nd, int& kept) {
+stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, const cube_pieces& pieces, int ind,
+                      int limit, unsigned char* done, int& nd, int& kept) {
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
-  const int n = read_record(c, T, po, S, ind, done + nd, limit, kept);
+  const int n = read_record<S>(c, T, po, pieces, ind, done + nd, limit, kept);
   if (n < 0 || c.mv_n > limit) return stage_end::over_limit;
   if (S == 3) return stage_end::done;
   nd += n;
@@ -783,6 +791,19 @@ bool cube::solve(remap& r, int limit, int s) {
 bool pieces_of(const cube& c, cube_pieces& p) {
   const solve_tabs& T = tabs();
   p.tables = &T;
+  // The records, checked once for every step: every index the stage's
+  // pieces give (below sm.sz[s]) lies in the table.
+  for (int s = 0; s < 4; ++s) {
+    const mtab& tab = mt[s];
+    const int i = sm.sz[s] - 1, sz = tab.sz;
+    KQ7_ASSERT(0 <= i && i < sz);
+    const unsigned char* data = tab.data;
+    KQ7_ASSERT(data != NULL);
+    const int rs = tab.rs;
+    KQ7_ASSERT(2 * rs - 1 <= max_record_moves);
+    p.records.data[s] = data;
+    p.records.size[s] = rs;
+  }
   const orient_tab& z = T.o[piece_frame];
   const unsigned char* st = &c.sticker[0][0];
   // Piece j lies at 3 * location + position of its colour 0 (corners) or
@@ -820,6 +841,7 @@ void turn_pieces(const cube_pieces& from, int move, cube_pieces& to) {
   const solve_tabs& T = *static_cast<const solve_tabs*>(from.tables);
   const unsigned char* const fm = T.fmove[move];
   to.tables = from.tables;
+  to.records = from.records;
 #pragma GCC unroll 8
   for (int i = 0; i < 48; ++i) to.place[i] = fm[from.place[i]];
 }
@@ -842,7 +864,7 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   const unsigned char* const place = held(p.place);
   unsigned k0[stage_pieces<0>::n];
   start_codes<0>(po, place, k0);
-  stage_end e = piece_stage<0>(c, T, po, codes_index<0>(k0), limit, done, nd, kept);
+  stage_end e = piece_stage<0>(c, T, po, p, codes_index<0>(k0), limit, done, nd, kept);
   if (e != stage_end::next) return e != stage_end::over_limit;
   // The pieces of stages 1 and 2 go through stage 0's moves together.
   constexpr int n1 = stage_pieces<1>::n;
@@ -851,14 +873,14 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   start_codes<2>(po, place, k12 + n1);
   walk_codes<n1 + stage_pieces<2>::n>(T, done, nd, k12);
   const int n0 = nd;
-  e = piece_stage<1>(c, T, po, codes_index<1>(k12), limit, done, nd, kept);
+  e = piece_stage<1>(c, T, po, p, codes_index<1>(k12), limit, done, nd, kept);
   if (e != stage_end::next) return e != stage_end::over_limit;
   walk_codes<stage_pieces<2>::n>(T, done + n0, nd - n0, k12 + n1);
-  e = piece_stage<2>(c, T, po, codes_index<2>(k12 + n1), limit, done, nd, kept);
+  e = piece_stage<2>(c, T, po, p, codes_index<2>(k12 + n1), limit, done, nd, kept);
   if (e != stage_end::next) return e != stage_end::over_limit;
   unsigned k3[stage_pieces<3>::n];
   start_codes<3>(po, place, k3);
   walk_codes<stage_pieces<3>::n>(T, done, nd, k3);
-  e = piece_stage<3>(c, T, po, codes_index<3>(k3), limit, done, nd, kept);
+  e = piece_stage<3>(c, T, po, p, codes_index<3>(k3), limit, done, nd, kept);
   return e != stage_end::over_limit;
 }

@@ -430,6 +430,7 @@ unsigned char& edge_sticker(cube& q, int u) {
 // The piece form takes only stickers that make the 20 pieces, each once; the
 // search solves any other cube in the sticker form.
 TEST(StageSolve, PiecesOnlyOfStickersThatMakePieces) {
+  hand_tables t;  // the pieces take the records as bound
   std::mt19937_64 rng(8);
   for (int i = 0; i < 20; ++i) {
     cube_pieces p;
@@ -470,6 +471,7 @@ TEST(StageSolve, PiecesOnlyOfStickersThatMakePieces) {
 // the turned stickers, for every move, from random cubes and after a chain
 // of turns as the search makes them.
 TEST(StageSolve, TurnedPiecesAreThoseOfTheTurnedStickers) {
+  hand_tables t;
   std::mt19937_64 rng(9);
   const int turn_of[3] = {1, 2, -1};
   for (int i = 0; i < 20; ++i) {
@@ -551,6 +553,33 @@ TEST(StageSolveDeathTest, AssertionTexts) {
          for (int s = 0; s < 4; ++s) mt[s] = mtab();
          cube q = turned({{4, 1}});
          q.solve(cm.get_remap(0, 1), 2147483647, 0);
+       },
+       "0 <= i && i < sz"},
+      // The piece form checks the tables when the pieces are made, and each
+      // record's first byte when it reads one.
+      {"piece form: empty record for a nonzero index",
+       [] {
+         hand_tables t;
+         worked_records(t);
+         cube q = turned({{2, 1}});
+         cube_pieces p;
+         pieces_of(q, p);
+         solve_pieces(q, p, 0, 1, 2147483647);
+       },
+       "false"},
+      {"piece form: tables not bound",
+       [] {
+         for (int s = 0; s < 4; ++s) mt[s] = mtab();
+         cube_pieces p;
+         pieces_of(turned({{4, 1}}), p);
+       },
+       "0 <= i && i < sz"},
+      {"piece form: a table too small for its stage",
+       [] {
+         hand_tables t;
+         mt[2].bind(2, mt[2].sz - 1, mt[2].rs, mt[2].data);
+         cube_pieces p;
+         pieces_of(cube(), p);
        },
        "0 <= i && i < sz"},
   };
