@@ -657,8 +657,10 @@ inline bool past_limit(const unsigned char* rec, int rs, int len, int n, int lim
 // record that takes the list past the limit is read no further. Each
 // function stores the moves it reads in rows[0..n) and returns n, or -1 when
 // the list goes past the limit (the list then holds the moves read, a start
-// of what the whole record would give). Checked: the list's capacity is
-// tested at every append; unneeded when the record cannot fill the list.
+// of what the whole record would give). `last` is the axis (T.axis) of the
+// list's last move, -1 for an empty list, on entry and on return within the
+// limit. Checked: the list's capacity is tested at every append; unneeded
+// when the record cannot fill the list.
 
 // Appends the moves of rec from move n on (move n - 1 being p) as they are
 // decoded, none merging.
@@ -684,7 +686,7 @@ int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const 
 // rest as above.
 template <bool Checked>
 int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
-                   unsigned char* rows, int limit, int& kept) {
+                   unsigned char* rows, int limit, int& kept, int& last) {
   const auto& next = T.next;
   int n = 0;
   int p = rec[0];
@@ -692,11 +694,15 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
     rows[n++] = static_cast<unsigned char>(p);
     const int changed = merge_move(c, T.axis, po.rface[p], po.turn[p]);
     if (changed < kept) kept = changed;
-    // Move n is in nibble n - 1, if the record holds it.
-    if (n >= 2 * rs - 1) return n;
-    p = next[p][move_code(rec, n)];
-    if (p == end_of_record) return n;
     const int len = c.mv_n;
+    // Move n is in nibble n - 1, if the record holds it. A record whose
+    // moves all merged may still have appended some (a face on the axis
+    // that the list's run lacked).
+    if (n >= 2 * rs - 1 || (p = next[p][move_code(rec, n)]) == end_of_record) {
+      if (len > limit) return -1;
+      last = len == 0 ? -1 : T.axis[c.mv_f[len - 1]];
+      return n;
+    }
     if (len == 0 || po.raxis[p] != T.axis[c.mv_f[len - 1]]) break;
   }
   // Move n, off the axis, and every later one add one.
@@ -707,7 +713,9 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
   c.mv_f[len] = po.rface[p];
   c.mv_r[len] = po.turn[p];
   c.mv_n = len + 1;
-  return append_unmerged<Checked>(c, T, po, rec, rs, p, n, rows);
+  n = append_unmerged<Checked>(c, T, po, rec, rs, p, n, rows);
+  last = po.raxis[rows[n - 1]];
+  return n;
 }
 
 // Reads the record of index i >= 1 of stage s of the pieces' records (the
@@ -717,7 +725,7 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
 template <int S>
 [[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po,
                                               const cube_pieces& pieces, int i, unsigned char* rows, int limit,
-                                              int& kept) {
+                                              int& kept, int& last) {
   const int rs = pieces.records.size[S];
   const unsigned char* const rec = pieces.records.data[S] + rs * (i - 1);
   if (rec[0] >= 18) {  // not a move: checked as checked_record does
@@ -729,27 +737,29 @@ template <int S>
   // A record appends at most 2 * rs - 1 entries.
   const bool fits = len + 2 * rs - 1 <= cube::max_moves;
   const int p = rec[0];
-  if (len > 0 && po.raxis[p] == T.axis[c.mv_f[len - 1]])
-    return fits ? append_merging<false>(c, T, po, rec, rs, rows, limit, kept)
-                : append_merging<true>(c, T, po, rec, rs, rows, limit, kept);
+  if (po.raxis[p] == last)
+    return fits ? append_merging<false>(c, T, po, rec, rs, rows, limit, kept, last)
+                : append_merging<true>(c, T, po, rec, rs, rows, limit, kept, last);
   if (past_limit(rec, rs, len, 0, limit)) return -1;
   if (!fits) KQ7_ASSERT(len < cube::max_moves);
   c.mv_f[len] = po.rface[p];
   c.mv_r[len] = po.turn[p];
   c.mv_n = len + 1;
   rows[0] = static_cast<unsigned char>(p);
-  return fits ? append_unmerged<false>(c, T, po, rec, rs, p, 1, rows)
-              : append_unmerged<true>(c, T, po, rec, rs, p, 1, rows);
+  const int n = fits ? append_unmerged<false>(c, T, po, rec, rs, p, 1, rows)
+                     : append_unmerged<true>(c, T, po, rec, rs, p, 1, rows);
+  last = po.raxis[rows[n - 1]];
+  return n;
 }
 
 // Stage S in the piece form, its index given: its record's moves appended
 // and, below the last stage, kept in done for the later stages' pieces.
 template <int S>
 stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, const cube_pieces& pieces, int ind,
-                      int limit, unsigned char* done, int& nd, int& kept) {
+                      int limit, unsigned char* done, int& nd, int& kept, int& last) {
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
-  const int n = read_record<S>(c, T, po, pieces, ind, done + nd, limit, kept);
-  if (n < 0 || c.mv_n > limit) return stage_end::over_limit;
+  const int n = read_record<S>(c, T, po, pieces, ind, done + nd, limit, kept, last);
+  if (n < 0) return stage_end::over_limit;
   if (S == 3) return stage_end::done;
   nd += n;
   return stage_end::next;
@@ -861,10 +871,13 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   // The moves of the stages done so far, then of the record being read.
   unsigned char done[4 * max_record_moves];
   int nd = 0;
+  // The axis of the list's last move, -1 for none: what decides whether a
+  // record's first move merges.
+  int last = c.mv_n == 0 ? -1 : T.axis[c.mv_f[c.mv_n - 1]];
   const unsigned char* const place = held(p.place);
   unsigned k0[stage_pieces<0>::n];
   start_codes<0>(po, place, k0);
-  stage_end e = piece_stage<0>(c, T, po, p, codes_index<0>(k0), limit, done, nd, kept);
+  stage_end e = piece_stage<0>(c, T, po, p, codes_index<0>(k0), limit, done, nd, kept, last);
   if (e != stage_end::next) return e != stage_end::over_limit;
   // The pieces of stages 1 and 2 go through stage 0's moves together.
   constexpr int n1 = stage_pieces<1>::n;
@@ -873,14 +886,14 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   start_codes<2>(po, place, k12 + n1);
   walk_codes<n1 + stage_pieces<2>::n>(T, done, nd, k12);
   const int n0 = nd;
-  e = piece_stage<1>(c, T, po, p, codes_index<1>(k12), limit, done, nd, kept);
+  e = piece_stage<1>(c, T, po, p, codes_index<1>(k12), limit, done, nd, kept, last);
   if (e != stage_end::next) return e != stage_end::over_limit;
   walk_codes<stage_pieces<2>::n>(T, done + n0, nd - n0, k12 + n1);
-  e = piece_stage<2>(c, T, po, p, codes_index<2>(k12 + n1), limit, done, nd, kept);
+  e = piece_stage<2>(c, T, po, p, codes_index<2>(k12 + n1), limit, done, nd, kept, last);
   if (e != stage_end::next) return e != stage_end::over_limit;
   unsigned k3[stage_pieces<3>::n];
   start_codes<3>(po, place, k3);
   walk_codes<stage_pieces<3>::n>(T, done, nd, k3);
-  e = piece_stage<3>(c, T, po, p, codes_index<3>(k3), limit, done, nd, kept);
+  e = piece_stage<3>(c, T, po, p, codes_index<3>(k3), limit, done, nd, kept, last);
   return e != stage_end::over_limit;
 }
