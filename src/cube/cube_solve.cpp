@@ -450,6 +450,37 @@ int merge_move(cube& c, const unsigned char* axis, int f, int r) {
   return k;
 }
 
+// merge_move when the list's last move turns a face on f's axis (the
+// record's head in the piece form), inline: in a list built by merging,
+// a run of moves on one axis holds at most one move per face, so the move
+// on f, if any, is the last or the one before it.
+inline int merge_on_axis(cube& c, const unsigned char* axis, int f, int r) {
+  const int n = c.mv_n;
+  int k = n - 1;
+  if (c.mv_f[k] != f) {
+    k = n - 2;
+    if (k < 0 || axis[c.mv_f[k]] != axis[f]) {
+      KQ7_ASSERT(n < cube::max_moves);
+      c.mv_f[n] = f;
+      c.mv_r[n] = r;
+      c.mv_n = n + 1;
+      return n;
+    }
+    if (c.mv_f[k] != f) return merge_move(c, axis, f, r);  // a longer run: the general rule
+  }
+  const int t = ((c.mv_r[k] + r + 1) & 3) - 1;
+  if (t != 0) {
+    c.mv_r[k] = t;
+    return k;
+  }
+  if (k == n - 2) {
+    c.mv_f[k] = c.mv_f[n - 1];
+    c.mv_r[k] = c.mv_r[n - 1];
+  }
+  c.mv_n = n - 1;
+  return k;
+}
+
 // Appends the plan moves mv[0..count) (real face and turn under orientation
 // o) with merging. The usual move turns a face off the axis of the list's last
 // move and is stored at once; the list length stays in a register meanwhile.
@@ -692,7 +723,7 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
   int p = rec[0];
   for (;;) {
     rows[n++] = static_cast<unsigned char>(p);
-    const int changed = merge_move(c, T.axis, po.rface[p], po.turn[p]);
+    const int changed = merge_on_axis(c, T.axis, po.rface[p], po.turn[p]);
     if (changed < kept) kept = changed;
     const int len = c.mv_n;
     // Move n is in nibble n - 1, if the record holds it. A record whose
