@@ -152,6 +152,16 @@ constexpr int turn_of[3] = {1, 2, -1};
 constexpr int plan_cn[5] = {8, 7, 6, 4, 1};
 constexpr int plan_en[5] = {12, 9, 6, 4, 1};
 
+// The number of positions of stage s (its index range) for those counts:
+// each corner digit 3 * (free slots), each edge digit 2 * (free slots), the
+// last stage's last edge fixed by the parity. Checked against sm.sz too.
+constexpr int plan_size(int s) {
+  int n = 1;
+  for (int k = plan_cn[s + 1]; k < plan_cn[s]; ++k) n *= 3 * (k + 1);
+  for (int k = plan_en[s + 1]; k < plan_en[s]; ++k) n *= 2 * (k + 1);
+  return s == 3 ? n / 2 : n;
+}
+
 void fill_orient(orient_tab& o, const remap& r) {
   for (int x = 0; x < 6; ++x) o.face[x] = static_cast<unsigned char>(r.fmap(x));
   for (int m = 0; m < 18; ++m) {
@@ -329,6 +339,7 @@ solve_tabs build_tabs() {
     }
   // The stages are unrolled for the slot counts above: they must be sm's.
   for (int s = 0; s < 5; ++s) KQ7_ASSERT(sm.cn[s] == plan_cn[s] && sm.en[s] == plan_en[s]);
+  for (int s = 0; s < 4; ++s) KQ7_ASSERT(sm.sz[s] == plan_size(s));
   for (int m = 0; m < 18; ++m) {
     t.turn_of[m] = static_cast<signed char>(turn_of[m % 3]);
     for (int v = 0; v < 16; ++v) {
@@ -651,7 +662,7 @@ inline int codes_index(const unsigned* code) {
   using P = stage_pieces<S>;
   static_assert(0 <= P::nc && P::nc <= 3 && 0 <= P::ne && P::ne <= 3);
   return stage_index_of_codes(
-      S, P::chi, P::nc, P::ehi, P::ne, sm.sz[S], [code](int k) { return static_cast<int>(code[k - P::clo]); },
+      S, P::chi, P::nc, P::ehi, P::ne, plan_size(S), [code](int k) { return static_cast<int>(code[k - P::clo]); },
       [code](int k) { return static_cast<int>(code[P::nc + k - P::elo]) - 24; });
 }
 
