@@ -764,7 +764,7 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
 // table checked when the pieces were made, the first byte here) and appends
 // its moves to c's list, as above. kept: lowered to the first entry of the
 // list that a merge changed, if below.
-template <int S>
+template <int S, bool Checked>
 [[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po,
                                               const cube_pieces& pieces, int i, unsigned char* rows, int limit,
                                               int& kept, int& last) {
@@ -776,31 +776,26 @@ template <int S>
     KQ7_ASSERT(KQ7_FACE_OK(f));
   }
   const int len = c.mv_n;
-  // A record appends at most 2 * rs - 1 entries.
-  const bool fits = len + 2 * rs - 1 <= cube::max_moves;
   const int p = rec[0];
-  if (po.raxis[p] == last)
-    return fits ? append_merging<false>(c, T, po, rec, rs, rows, limit, kept, last)
-                : append_merging<true>(c, T, po, rec, rs, rows, limit, kept, last);
+  if (po.raxis[p] == last) return append_merging<Checked>(c, T, po, rec, rs, rows, limit, kept, last);
   if (past_limit(rec, rs, len, 0, limit)) return -1;
-  if (!fits) KQ7_ASSERT(len < cube::max_moves);
+  if (Checked) KQ7_ASSERT(len < cube::max_moves);
   c.mv_f[len] = po.rface[p];
   c.mv_r[len] = po.turn[p];
   c.mv_n = len + 1;
   rows[0] = static_cast<unsigned char>(p);
-  const int n = fits ? append_unmerged<false>(c, T, po, rec, rs, p, 1, rows)
-                     : append_unmerged<true>(c, T, po, rec, rs, p, 1, rows);
+  const int n = append_unmerged<Checked>(c, T, po, rec, rs, p, 1, rows);
   last = po.raxis[rows[n - 1]];
   return n;
 }
 
 // Stage S in the piece form, its index given: its record's moves appended
 // and, below the last stage, kept in done for the later stages' pieces.
-template <int S>
+template <int S, bool Checked>
 stage_end piece_stage(cube& c, const solve_tabs& T, const piece_orient& po, const cube_pieces& pieces, int ind,
                       int limit, unsigned char* done, int& nd, int& kept, int& last) {
   if (ind == 0) return stage_end::next;  // stage already home: nothing appended, no limit test
-  const int n = read_record<S>(c, T, po, pieces, ind, done + nd, limit, kept, last);
+  const int n = read_record<S, Checked>(c, T, po, pieces, ind, done + nd, limit, kept, last);
   if (n < 0) return stage_end::over_limit;
   if (S == 3) return stage_end::done;
   nd += n;
@@ -903,13 +898,13 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit) {
   return solve_pieces(c, p, f0, f1, limit, kept);
 }
 
-bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int& kept) {
-  const solve_tabs& T = *static_cast<const solve_tabs*>(p.tables);
-  const unsigned o = 6u * static_cast<unsigned>(f0) + static_cast<unsigned>(f1);
-  KQ7_ASSERT(o < 36 && T.po[o].used);
-  // The orientation through a register of its own: ARM otherwise recomputes
-  // its address (past a byte load's reach in the tables) at every use.
-  const piece_orient& po = *held(&T.po[o]);
+namespace {
+
+// solve_pieces under the orientation po. Checked: the list's capacity is
+// tested at every append (see append_unmerged).
+template <bool Checked>
+bool solve_pieces_in(cube& c, const cube_pieces& p, const solve_tabs& T, const piece_orient& po, int limit,
+                     int& kept) {
   // The moves of the stages done so far, then of the record being read.
   unsigned char done[4 * max_record_moves];
   int nd = 0;
@@ -919,7 +914,7 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   const unsigned char* const place = held(p.place);
   unsigned k0[stage_pieces<0>::n];
   start_codes<0>(po, place, k0);
-  stage_end e = piece_stage<0>(c, T, po, p, codes_index<0>(k0), limit, done, nd, kept, last);
+  stage_end e = piece_stage<0, Checked>(c, T, po, p, codes_index<0>(k0), limit, done, nd, kept, last);
   if (e != stage_end::next) return e != stage_end::over_limit;
   // The pieces of stages 1 and 2 go through stage 0's moves together.
   constexpr int n1 = stage_pieces<1>::n;
@@ -928,14 +923,29 @@ bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int&
   start_codes<2>(po, place, k12 + n1);
   walk_codes<n1 + stage_pieces<2>::n>(T, done, nd, k12);
   const int n0 = nd;
-  e = piece_stage<1>(c, T, po, p, codes_index<1>(k12), limit, done, nd, kept, last);
+  e = piece_stage<1, Checked>(c, T, po, p, codes_index<1>(k12), limit, done, nd, kept, last);
   if (e != stage_end::next) return e != stage_end::over_limit;
   walk_codes<stage_pieces<2>::n>(T, done + n0, nd - n0, k12 + n1);
-  e = piece_stage<2>(c, T, po, p, codes_index<2>(k12 + n1), limit, done, nd, kept, last);
+  e = piece_stage<2, Checked>(c, T, po, p, codes_index<2>(k12 + n1), limit, done, nd, kept, last);
   if (e != stage_end::next) return e != stage_end::over_limit;
   unsigned k3[stage_pieces<3>::n];
   start_codes<3>(po, place, k3);
   walk_codes<stage_pieces<3>::n>(T, done, nd, k3);
-  e = piece_stage<3>(c, T, po, p, codes_index<3>(k3), limit, done, nd, kept, last);
+  e = piece_stage<3, Checked>(c, T, po, p, codes_index<3>(k3), limit, done, nd, kept, last);
   return e != stage_end::over_limit;
+}
+
+}  // namespace
+
+bool solve_pieces(cube& c, const cube_pieces& p, int f0, int f1, int limit, int& kept) {
+  const solve_tabs& T = *static_cast<const solve_tabs*>(p.tables);
+  const unsigned o = 6u * static_cast<unsigned>(f0) + static_cast<unsigned>(f1);
+  KQ7_ASSERT(o < 36 && T.po[o].used);
+  // The orientation through a register of its own: ARM otherwise recomputes
+  // its address (past a byte load's reach in the tables) at every use.
+  const piece_orient& po = *held(&T.po[o]);
+  // The four records append at most 4 * max_record_moves entries: on a list
+  // that leaves room for them (the search's pre-moves), no append is tested.
+  if (c.mv_n <= cube::max_moves - 4 * max_record_moves) return solve_pieces_in<false>(c, p, T, po, limit, kept);
+  return solve_pieces_in<true>(c, p, T, po, limit, kept);
 }

@@ -279,7 +279,8 @@ TEST(StageSolve, MatchesPlainFormOnScrambles) {
 // The stage solve against the plain form on the built-in tables: random legal
 // cubes (some with the first stages home, started at a later stage), random
 // pre-moves in the list and in the stickers, every orientation, limits below,
-// at and above the result.
+// at and above the result. Some lists start with 45 moves (the stickers do
+// not show them): too long for the piece form to leave its appends untested.
 TEST(StageSolve, MatchesPlainFormOnBuiltInTables) {
   for (int s = 0; s < 4; ++s) mt[s].init(s);
   std::mt19937_64 rng(17);
@@ -287,6 +288,8 @@ TEST(StageSolve, MatchesPlainFormOnBuiltInTables) {
   for (int i = 0; i < 500; ++i) {
     const int home = i % 5 == 4 ? static_cast<int>(rng() % 4) : 0;
     cube a = random_cube(rng, home);
+    if (i % 10 == 7)
+      for (int k = 0; k < 45; ++k) a.add_move(k % 2, 1);  // neighbouring faces: no merge
     const int npre = home ? 0 : static_cast<int>(rng() % 4);
     int pf[4], pr[4];
     random_moves(rng, npre, pf, pr);
@@ -574,6 +577,22 @@ TEST(StageSolveDeathTest, AssertionTexts) {
          pieces_of(turned({{4, 1}}), p);
        },
        "0 <= i && i < sz"},
+      {"piece form: a record past the list's capacity",
+       [] {
+         hand_tables t;
+         worked_records(t);  // stage 0: the turn (4, 1) undone, one move
+         cube q = turned({{4, 1}});
+         // A full list of moves on two neighbouring faces off face 4's axis.
+         int a = 0;
+         while (!cm.adjacent(a, 4)) ++a;
+         int b = 0;
+         while (b == a || !cm.adjacent(b, 4) || !cm.adjacent(a, b)) ++b;
+         for (int k = 0; k < cube::max_moves; ++k) q.add_move(k % 2 ? b : a, 1);
+         cube_pieces p;
+         pieces_of(q, p);
+         solve_pieces(q, p, 0, 1, 2147483647);
+       },
+       "len < cube::max_moves"},
       {"piece form: a table too small for its stage",
        [] {
          hand_tables t;
