@@ -162,6 +162,11 @@ constexpr int plan_size(int s) {
   return s == 3 ? n / 2 : n;
 }
 
+// The record sizes of the tables' format (mtb), as constants for the piece
+// form; checked against mtb when the tables are built, and against the bound
+// tables when pieces are made.
+constexpr int record_bytes[4] = {5, 5, 7, 9};
+
 void fill_orient(orient_tab& o, const remap& r) {
   for (int x = 0; x < 6; ++x) o.face[x] = static_cast<unsigned char>(r.fmap(x));
   for (int m = 0; m < 18; ++m) {
@@ -339,7 +344,7 @@ solve_tabs build_tabs() {
     }
   // The stages are unrolled for the slot counts above: they must be sm's.
   for (int s = 0; s < 5; ++s) KQ7_ASSERT(sm.cn[s] == plan_cn[s] && sm.en[s] == plan_en[s]);
-  for (int s = 0; s < 4; ++s) KQ7_ASSERT(sm.sz[s] == plan_size(s));
+  for (int s = 0; s < 4; ++s) KQ7_ASSERT(sm.sz[s] == plan_size(s) && mtb[s] == record_bytes[s]);
   for (int m = 0; m < 18; ++m) {
     t.turn_of[m] = static_cast<signed char>(turn_of[m % 3]);
     for (int v = 0; v < 16; ++v) {
@@ -535,6 +540,7 @@ int stage_index(const unsigned char* pc, const unsigned char* pe) {
 // table content can overrun a list of max_record_moves), a real first move.
 // rs: its size in bytes.
 constexpr int max_record_moves = 17;
+static_assert(2 * record_bytes[3] - 1 <= max_record_moves);  // a record fits the decode buffer
 inline const unsigned char* checked_record(int s, int i, int& rs) {
   const mtab& tab = mt[s];
   const int sz = tab.sz;
@@ -768,7 +774,7 @@ template <int S, bool Checked>
 [[gnu::always_inline]] inline int read_record(cube& c, const solve_tabs& T, const piece_orient& po,
                                               const cube_pieces& pieces, int i, unsigned char* rows, int limit,
                                               int& kept, int& last) {
-  const int rs = pieces.records.size[S];
+  constexpr int rs = record_bytes[S];
   const unsigned char* const rec = pieces.records.data[S] + rs * (i - 1);
   if (rec[0] >= 18) {  // not a move: checked as checked_record does
     if (rec[0] == 255) KQ7_ASSERT(false);  // the tables hold no empty record
@@ -847,7 +853,7 @@ bool pieces_of(const cube& c, cube_pieces& p) {
     const unsigned char* data = tab.data;
     KQ7_ASSERT(data != NULL);
     const int rs = tab.rs;
-    KQ7_ASSERT(2 * rs - 1 <= max_record_moves);
+    KQ7_ASSERT(rs == record_bytes[s]);  // the tables' format: the step takes the sizes as constants
     p.records.data[s] = data;
     p.records.size[s] = rs;
   }
