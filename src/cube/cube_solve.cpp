@@ -712,8 +712,8 @@ inline bool past_limit(const unsigned char* rec, int rs, int len, int n, int lim
 
 // Appends the moves of rec from move n on (move n - 1 being p) as they are
 // decoded, none merging.
-template <bool Checked>
-int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs, int p,
+template <bool Checked, int RS>
+int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int p,
                     int n, unsigned char* rows) {
   int len = c.mv_n;
   auto put = [&](int m) {
@@ -723,7 +723,7 @@ int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const 
     c.mv_r[len] = po.turn[m];
     ++len;
   };
-  for_each_record_move_from(T, rec, rs, p, n, put);
+  for_each_record_move_from(T, rec, RS, p, n, put);
   c.mv_n = len;
   return n;
 }
@@ -732,9 +732,10 @@ int append_unmerged(cube& c, const solve_tabs& T, const piece_orient& po, const 
 // move: the moves on that axis merge (add_move's rule: with a move on the
 // same face further back when only moves on the axis lie between), then the
 // rest as above.
-template <bool Checked>
-int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec, int rs,
+template <bool Checked, int RS>
+int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const unsigned char* rec,
                    unsigned char* rows, int limit, int& kept, int& last) {
+  constexpr int rs = RS;
   const auto& next = T.next;
   int n = 0;
   int p = rec[0];
@@ -761,7 +762,7 @@ int append_merging(cube& c, const solve_tabs& T, const piece_orient& po, const u
   c.mv_f[len] = po.rface[p];
   c.mv_r[len] = po.turn[p];
   c.mv_n = len + 1;
-  n = append_unmerged<Checked>(c, T, po, rec, rs, p, n, rows);
+  n = append_unmerged<Checked, RS>(c, T, po, rec, p, n, rows);
   last = po.raxis[rows[n - 1]];
   return n;
 }
@@ -783,14 +784,14 @@ template <int S, bool Checked>
   }
   const int len = c.mv_n;
   const int p = rec[0];
-  if (po.raxis[p] == last) return append_merging<Checked>(c, T, po, rec, rs, rows, limit, kept, last);
+  if (po.raxis[p] == last) return append_merging<Checked, rs>(c, T, po, rec, rows, limit, kept, last);
   if (past_limit(rec, rs, len, 0, limit)) return -1;
   if (Checked) KQ7_ASSERT(len < cube::max_moves);
   c.mv_f[len] = po.rface[p];
   c.mv_r[len] = po.turn[p];
   c.mv_n = len + 1;
   rows[0] = static_cast<unsigned char>(p);
-  const int n = append_unmerged<Checked>(c, T, po, rec, rs, p, 1, rows);
+  const int n = append_unmerged<Checked, rs>(c, T, po, rec, p, 1, rows);
   last = po.raxis[rows[n - 1]];
   return n;
 }
