@@ -12,11 +12,10 @@ struct cube_pieces {
   const void* tables;  // the solver's tables they are read with
 
   // Each stage's records as mt held them when the pieces were made, checked
-  // then (bound, large enough for every index of the stage, records of at
-  // most 17 moves): record i of stage s at data[s] + size[s] * (i - 1).
+  // then (bound, large enough for every index of the stage, records of the
+  // tables' format, whose sizes the step takes as constants).
   struct stage_records {
     const unsigned char* data[4];
-    int size[4];
   } records;
 
   // Where colour d of a piece lies, in the frame's codes (corners 0 to 23,

@@ -211,19 +211,24 @@ int edge_at(const orient_tab& o, int y) {
   return -1;
 }
 
+// Where real move rm (3 * face + t) takes each sticker offset y: to[y].
+void sticker_moves(int rm, unsigned char* to) {
+  uint64_t w[6];
+  unsigned char lab[48];
+  for (int y = 0; y < 48; ++y) lab[y] = static_cast<unsigned char>(y);
+  std::memcpy(w, lab, sizeof w);
+  turns[rm](w);
+  std::memcpy(lab, w, sizeof w);
+  for (int y = 0; y < 48; ++y) to[lab[y]] = static_cast<unsigned char>(y);
+}
+
 // Moves on the frame's location codes: where every labelled sticker goes; a
 // piece whose first colour is on sticker u of location i goes where that
 // sticker goes.
 void fill_piece_moves(solve_tabs& t, const orient_tab& z) {
   for (int m = 0; m < 18; ++m) {
-    uint64_t w[6];
-    unsigned char lab[48];
-    for (int y = 0; y < 48; ++y) lab[y] = static_cast<unsigned char>(y);
-    std::memcpy(w, lab, sizeof w);
-    turns[z.rmove[m]](w);
-    std::memcpy(lab, w, sizeof w);
     unsigned char to[48];
-    for (int y = 0; y < 48; ++y) to[lab[y]] = static_cast<unsigned char>(y);
+    sticker_moves(z.rmove[m], to);
     for (int i = 0; i < KQ7_CORNERS; ++i)
       for (int u = 0; u < 3; ++u) {
         const int a = corner_at(z, to[z.cpos[i][u]]);
@@ -240,14 +245,8 @@ void fill_piece_moves(solve_tabs& t, const orient_tab& z) {
 // Real moves on the frame's location codes, from where each sticker goes.
 void fill_frame_moves(solve_tabs& t, const orient_tab& z) {
   for (int m = 0; m < 18; ++m) {
-    uint64_t w[6];
-    unsigned char lab[48];
-    for (int y = 0; y < 48; ++y) lab[y] = static_cast<unsigned char>(y);
-    std::memcpy(w, lab, sizeof w);
-    turns[m](w);
-    std::memcpy(lab, w, sizeof w);
     unsigned char to[48];
-    for (int y = 0; y < 48; ++y) to[lab[y]] = static_cast<unsigned char>(y);
+    sticker_moves(m, to);
     for (int i = 0; i < KQ7_CORNERS; ++i)
       for (int u = 0; u < 3; ++u) t.fmove[m][3 * i + u] = static_cast<unsigned char>(corner_at(z, to[z.cpos[i][u]]));
     for (int i = 0; i < KQ7_EDGES; ++i)
@@ -856,7 +855,6 @@ bool pieces_of(const cube& c, cube_pieces& p) {
     const int rs = tab.rs;
     KQ7_ASSERT(rs == record_bytes[s]);  // the tables' format: the step takes the sizes as constants
     p.records.data[s] = data;
-    p.records.size[s] = rs;
   }
   const orient_tab& z = T.o[piece_frame];
   const unsigned char* st = &c.sticker[0][0];
